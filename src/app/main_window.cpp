@@ -7,6 +7,7 @@
 
 #include "app/debug_log.h"
 #include "app/tick_logic.h"
+#include "audio/audio_output.h"
 #include "config/config_store.h"
 #include "gfx/embedded_window.h"
 #include "gfx/font.h"
@@ -81,6 +82,10 @@ public:
     if (main_window)
       main_window->global_font_resync();
   }
+
+  // The sound switch starts and stops the audio output.
+  int start_audio() override { return ::start_audio(); }
+  void stop_audio() override { ::stop_audio(); }
 };
 
 static vesk_mw_config_hook mw_config_hook;
@@ -143,6 +148,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   ping_timer.Start(15000);
   save_timer.Start(300000);
   vesk_install_exit_signal_handlers();
+  start_audio_at_startup();
 }
 
 vesk_mw::~vesk_mw()
@@ -241,6 +247,7 @@ void vesk_mw::run_shutdown_countdown()
   case SHUTDOWN_SAVE_AND_EXIT:
     VESK_LOG(2, "vesk_mw::shutdown - requested exit\n");
     main_timer.Stop();
+    release_audio();
     save_system_config();
     Destroy();
     VESK_LOG(2, "vesk_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
@@ -561,7 +568,14 @@ void vesk_mw::swap_history(int set)
 void vesk_mw::clear_channel_window() {}
 
 
-void vesk_mw::run_record(const char *, const char *) {}
+// Runs a record as if the server had sent it (the //icons and //soundtest
+// commands).
+void vesk_mw::run_record(const char *name, const char *data)
+{
+  if (!data)
+    data = "";
+  process_tagged_data(name, data, (int)std::strlen(data));
+}
 
 int transfer_focus_main(wxWindow *window)
 {

@@ -92,6 +92,9 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_CONFIG:
     config_cmd_process(data);
     break;
+  case REC_SOUND:
+    handle_sound_record(data);
+    break;
   case REC_MAP:
   case REC_WALKFAIL:
   case REC_AREANAME:
@@ -101,7 +104,6 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_GROUP:
   case REC_XPP:
   case REC_HP:
-  case REC_SOUND:
   case REC_BCLEAR:
   case REC_WINDOW_CREATE:
   case REC_SKYSTATE:

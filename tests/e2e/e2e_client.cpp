@@ -61,7 +61,7 @@ int bound_socket(bool listening, int *port)
 
 } // namespace
 
-e2e_client::e2e_client(int port)
+e2e_client::e2e_client(int port, const e2e_options &options)
 {
   const std::string dir = config_dir();
   run_capture("mkdir -p " + quoted(dir));
@@ -69,11 +69,13 @@ e2e_client::e2e_client(int port)
                                    "<system_config_list>\n"
                                    "  <uuid>" + std::string(E2E_UUID) + "</uuid>\n"
                                    "  <uuid_create_time>1700000000</uuid_create_time>\n"
-                                   "  <system_audio_enable>0</system_audio_enable>\n"
+                                   "  <system_audio_enable>" + std::to_string(options.sound) + "</system_audio_enable>\n"
                                    "  <connect_address>127.0.0.1</connect_address>\n"
                                    "  <connect_port>" + std::to_string(port) + "</connect_port>\n"
                                    "</system_config_list>\n"
                                    "\n");
+  if (options.prepare_home)
+    options.prepare_home(home_.path());
   process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_.path()}}, out_.path()));
 }
 
@@ -203,10 +205,11 @@ long count_screen_pixels(int red, int green, int blue)
   return n;
 }
 
-void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client)
+void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client,
+                            const e2e_options &options)
 {
   ASSERT_TRUE(server.start()) << server.problem();
-  client.reset(new e2e_client(server.port()));
+  client.reset(new e2e_client(server.port(), options));
   ASSERT_TRUE(server.wait_connected(30000)) << server.problem();
   std::string line;
   ASSERT_TRUE(server.wait_line(&line)) << server.problem();

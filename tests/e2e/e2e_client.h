@@ -5,6 +5,7 @@
 #ifndef OMBRITH_TESTS_E2E_CLIENT_H
 #define OMBRITH_TESTS_E2E_CLIENT_H
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,10 +19,18 @@ std::string e2e_identification();
 
 bool e2e_have_xdotool();
 
+// How the client's home is seeded besides the connection target.
+struct e2e_options {
+  // The system sound switch (off unless a test plays sound).
+  int sound = 0;
+  // Runs on the fresh home directory before the client starts.
+  std::function<void(const std::string &home)> prepare_home;
+};
+
 class e2e_client {
 public:
   // Starts the client against 127.0.0.1:port.
-  explicit e2e_client(int port);
+  explicit e2e_client(int port, const e2e_options &options = e2e_options());
   ~e2e_client();
 
   child_process &process() { return *process_; }
@@ -61,7 +70,8 @@ class demo_server_harness;
 // Starts the demo server in script mode and the client against it, and
 // waits until the client has connected, sent its identification line and
 // shown its window. Use inside ASSERT_NO_FATAL_FAILURE.
-void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client);
+void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client,
+                            const e2e_options &options = e2e_options());
 
 // A listening socket on a free loopback port that never accepts: TCP
 // connects succeed (the backlog takes them) and then nothing is said.
