@@ -7,6 +7,7 @@
 
 #include "app/debug_log.h"
 #include "app/tick_logic.h"
+#include "audio/audio_engine.h"
 #include "audio/audio_output.h"
 #include "config/config_store.h"
 #include "gfx/embedded_window.h"
@@ -157,6 +158,9 @@ vesk_mw::~vesk_mw()
   ping_timer.Stop();
   save_timer.Stop();
   game_socket.disconnect_close();
+  // The output started with the window ends with it.
+  if (vesk_audio_object::global_audio_enabled)
+    stop_audio();
   delete background_bitmap;
   background_bitmap = nullptr;
   if (main_window == this) {

@@ -63,14 +63,15 @@ void add_noise_burst(std::vector<double> &out, double start, double amplitude, d
 
 std::vector<double> silence(double seconds) { return std::vector<double>((size_t)(seconds * RATE), 0.0); }
 
-// Scales so that the loudest sample is `peak` and fades the last 20 ms out.
-void finish(std::vector<double> &v, double peak)
+// Scales so that the loudest sample is `peak` and fades the last
+// `tail_seconds` out.
+void finish(std::vector<double> &v, double peak, double tail_seconds = 0.02)
 {
   double top = 0;
   for (double x : v)
     top = std::fmax(top, std::fabs(x));
   double gain = top > 0 ? peak / top : 0;
-  size_t tail = (size_t)(0.02 * RATE);
+  size_t tail = (size_t)(tail_seconds * RATE);
   for (size_t i = 0; i < v.size(); ++i) {
     double fade = i + tail >= v.size() ? (double)(v.size() - i) / (double)tail : 1.0;
     v[i] *= gain * fade;
@@ -114,7 +115,7 @@ std::vector<float> stereo(const std::vector<double> &left, const std::vector<dou
 // clapper.
 demo_sound bell()
 {
-  std::vector<double> v = silence(2.0);
+  std::vector<double> v = silence(3.0);
   add_partials(v, 0, {{110, 0.30, 1.9},
                       {220, 0.35, 1.4},
                       {264, 0.22, 1.0},
@@ -124,7 +125,7 @@ demo_sound bell()
                       {662, 0.06, 0.3},
                       {925, 0.04, 0.2}});
   add_noise_burst(v, 0, 0.25, 0.012, 0.5, 7);
-  finish(v, 0.45);
+  finish(v, 0.45, 0.8);
   return {"demo/bell", 1, mono(v)};
 }
 
