@@ -153,7 +153,7 @@ int vesk_audio_noise_tick::fetch_data(int16_t *left, int16_t *right)
   return remaining-- > 1;
 }
 
-vesk_audio_wall_bump::vesk_audio_wall_bump() : remaining(661), total(661), limit(8192), step(74), value(0)
+vesk_audio_wall_bump::vesk_audio_wall_bump() : remaining(661), limit(8192), step(74), value(0)
 {
   add_global(this);
 }

@@ -114,7 +114,6 @@ public:
 
 private:
   int32_t remaining;
-  int32_t total;
   int32_t limit;
   int32_t step;
   int16_t value;

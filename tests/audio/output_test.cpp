@@ -87,6 +87,7 @@ TEST_F(AudioOutput, SoundsReachTheDeviceAndTheStreamStopsAndStartsAgain)
   stop_audio();
   EXPECT_EQ(audio::global_audio_enabled, 0);
   EXPECT_EQ(audio_stream, nullptr);
+  EXPECT_FALSE(contains(log->text(), "Error in release_audio()")) << log->text();
   stop_audio();
   EXPECT_TRUE(contains(log->text(), "Error in stop_audio(), audio not enabled.\n"));
   // Off: a new sound is dropped at once.
