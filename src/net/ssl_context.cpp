@@ -26,6 +26,19 @@ void vesk_ssl_take_error_text(char *out, int size)
   ERR_clear_error();
 }
 
+// Loads the system's trust store (Debian's ca-certificates: the bundle and
+// the hashed directory the library was built to use) into `store`. The
+// library's environment overrides are not consulted: the client takes no
+// settings from the environment besides HOME. True if either loaded.
+static bool load_system_trust(X509_STORE *store)
+{
+  bool file = X509_STORE_load_file(store, X509_get_default_cert_file()) == 1;
+  bool dir = X509_STORE_load_path(store, X509_get_default_cert_dir()) == 1;
+  if (file || dir)
+    ERR_clear_error();
+  return file || dir;
+}
+
 int vesk_ssl_startup()
 {
   if (global_ssl_context)
@@ -59,7 +72,7 @@ int vesk_ssl_startup()
   // Server certificates are checked against the system's trust store.
   // Without one every server counts as unverified, which the game
   // connection handles by remembering identities on first use.
-  if (!SSL_CTX_set_default_verify_paths(context)) {
+  if (!load_system_trust(SSL_CTX_get_cert_store(context))) {
     vesk_ssl_take_error_text(text, sizeof(text));
     char message[320];
     std::snprintf(message, sizeof(message), "Warning in vesk_ssl_startup(), no system trust store: %s", text);
@@ -76,7 +89,7 @@ int vesk_ssl_set_trust_locations(const char *ca_file, const char *ca_dir)
   X509_STORE *store = X509_STORE_new();
   bool ok = store != nullptr;
   if (ok && !ca_file && !ca_dir)
-    ok = X509_STORE_set_default_paths(store) == 1;
+    ok = load_system_trust(store);
   if (ok && ca_file)
     ok = X509_STORE_load_file(store, ca_file) == 1;
   if (ok && ca_dir)

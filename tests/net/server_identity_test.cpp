@@ -182,6 +182,20 @@ TEST_F(ServerIdentity, ServerNameIsSentAndTheCertificateVerifiedAgainstTheTrustS
   }
 }
 
+TEST_F(ServerIdentity, TheDefaultTrustStoreIsTheSystems)
+{
+  // Debian's ca-certificates bundle (installed by the set-up script) is
+  // loaded; a store made of the test's authority holds that one only.
+  ASSERT_EQ(1, vesk_ssl_set_trust_locations(nullptr, nullptr));
+  int system_count = sk_X509_OBJECT_num(X509_STORE_get0_objects(SSL_CTX_get_cert_store(global_ssl_context)));
+  EXPECT_GT(system_count, 10);
+  ASSERT_EQ(1, vesk_ssl_set_trust_locations(authority.ca_file().c_str(), nullptr));
+  EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(SSL_CTX_get_cert_store(global_ssl_context))), 1);
+  // A missing file is refused and the store stays as it was.
+  EXPECT_EQ(0, vesk_ssl_set_trust_locations("/nonexistent/ca.pem", nullptr));
+  EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(SSL_CTX_get_cert_store(global_ssl_context))), 1);
+}
+
 TEST_F(ServerIdentity, ARefusedPeerIsClosedBeforeAnyByteIsSent)
 {
   SSL_CTX *context = authority.server_context("DNS:localhost", true);
