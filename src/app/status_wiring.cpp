@@ -74,6 +74,17 @@ void vesk_mw::set_group_display_dock_state()
   }
 }
 
+// Where a panel went, in the window and on the screen (verbose level).
+static void log_placement(const char *what, wxWindow *panel)
+{
+  if (vesk_client_debug_log_level < 3)
+    return;
+  const wxPoint at = panel->GetPosition(), screen = panel->GetScreenPosition();
+  const wxSize size = panel->GetSize();
+  VESK_LOG(3, "vesk_mw - %s at %d,%d size %dx%d (screen %d,%d).\n", what, at.x, at.y, size.GetWidth(),
+           size.GetHeight(), screen.x, screen.y);
+}
+
 void vesk_mw::place_status_panels(const layout_result &r)
 {
   if (group_display && r.group_display.shown) {
@@ -85,6 +96,7 @@ void vesk_mw::place_status_panels(const layout_result &r)
     const layout_rect &b = r.status_bar;
     status_bar->SetSize(b.x, b.y, b.w, b.h);
     status_bar->repaint();
+    log_placement("status bar", status_bar);
   }
   if (status_display) {
     status_display->border_sides = r.status_border_sides;
@@ -95,7 +107,7 @@ void vesk_mw::place_status_panels(const layout_result &r)
       const layout_rect &s = r.status_display;
       status_display->SetSize(s.x, s.y, s.w, s.h);
       status_display->repaint();
-      VESK_LOG(3, "vesk_mw::resize() - status display at %d,%d size %dx%d.\n", s.x, s.y, s.w, s.h);
+      log_placement("status display", status_display);
     }
   }
 }

@@ -101,8 +101,16 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
     display_enemy_hp(data);
     break;
   case REC_GROUP:
-    if (group_display)
+    if (group_display) {
       group_display->update(data);
+      if (vesk_client_debug_log_level >= 3) {
+        const wxPoint at = group_display->GetScreenPosition();
+        const wxSize size = group_display->GetSize();
+        VESK_LOG(3, "vesk_mw - group display of %d members, %s, size %dx%d (screen %d,%d).\n",
+                 group_display->state.count(), group_display->IsShown() ? "shown" : "hidden", size.GetWidth(),
+                 size.GetHeight(), at.x, at.y);
+      }
+    }
     break;
   case REC_XPP:
     display_xp_percentages(data);
