@@ -182,7 +182,12 @@ void vesk_mw::handle_event_record(const char *data)
   case EVENT_MCPONG:
     last_ping_ms = (int)ping_time_ms(vesk_gettimeofday_useconds(), ping_sent_usec);
     VESK_LOG(3, "vesk_mw - ping time %d ms.\n", last_ping_ms);
-    record_ping_time(last_ping_ms);
+    // An answer without a ping sent measures nothing (it would show the time
+    // since 1970 as the ping).
+    if (ping_sent_usec)
+      record_ping_time(last_ping_ms);
+    else
+      VESK_LOG(2, "vesk_mw - mcpong without a ping sent, ignored.\n");
     break;
   case EVENT_NEWCREATE:
     login_state = 1;

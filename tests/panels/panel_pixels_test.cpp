@@ -22,6 +22,7 @@
 #include "panels/group_display.h"
 #include "panels/status_panels.h"
 #include "text/ansi_display.h"
+#include "util/platform.h"
 #include "util/random.h"
 
 namespace {
@@ -385,9 +386,15 @@ TEST_F(PanelWiring, RecordsReachThePanels)
             std::string::npos);
   record("icons", "00001");
   EXPECT_EQ(mw->status_bar->state.icon_flags[4], 1);
+  // A pong without a ping measures nothing; with one, the round trip.
   mw->ping_sent_usec = 0;
   record("event", "mcpong");
+  EXPECT_EQ(mw->status_bar->state.ping_count, 0);
+  mw->ping_sent_usec = vesk_gettimeofday_useconds() - 42000;
+  record("event", "mcpong");
   EXPECT_EQ(mw->status_bar->state.ping_count, 1);
+  EXPECT_GE(mw->status_bar->state.ping_average, 42);
+  EXPECT_LT(mw->status_bar->state.ping_average, 60000);
   record("group", "100 100 50 80 30 30 Tom");
   EXPECT_TRUE(mw->group_display->IsShown());
 
