@@ -308,6 +308,8 @@ void vesk_mw::config_cmd_process(const char *command)
     break;
   case CFG_STATUS_BAR:
     MConfig::SetHpbarEnable(on);
+    if (c.action == CFG_FLASH && status_display)
+      status_display->start_newbie_demo_mode_flashing();
     break;
   case CFG_POPUP_BUTTONS:
     MConfig::SetPopupDisplay(on);

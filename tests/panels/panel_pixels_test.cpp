@@ -398,6 +398,15 @@ TEST_F(PanelWiring, RecordsReachThePanels)
   record("group", "100 100 50 80 30 30 Tom");
   EXPECT_TRUE(mw->group_display->IsShown());
 
+  // The server points the bars out: the status display flashes its border.
+  record("config", "status_bar flash");
+  EXPECT_TRUE(mw->status_display->attention_flash_active());
+  mw->status_display->repaint_dc(*mw->status_display->bitmap);
+  EXPECT_EQ(rgb(*mw->status_display->bitmap, 5, 0), vesk_BLACK); // an even step: the flash colour is black
+  vesk_embedded_window::animation_update(200);
+  mw->status_display->repaint_dc(*mw->status_display->bitmap);
+  EXPECT_EQ(rgb(*mw->status_display->bitmap, 5, 0), vesk_WHITE);
+
   // The client's own command runs the icons record through the dispatcher.
   mw->handle_async_control_command("//icons 10100", 1);
   const int lit[5] = {1, 0, 1, 0, 0};
