@@ -100,6 +100,7 @@ void vesk_mw::socket_disconnect(const char *message)
   swap_history(0);
   login_state = 0;
   SetTitle("Ombrith");
+  status_panels_disconnect();
 
   display_set_color(0, 55);
   display_write("\n");
