@@ -13,6 +13,7 @@
 #include "gfx/embedded_window.h"
 #include "gfx/font.h"
 #include "input/line_edit.h"
+#include "panels/group_display.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
 #include "util/platform.h"
@@ -63,14 +64,20 @@ public:
     if (main_window)
       main_window->config_update_pending = 1;
   }
-  void refresh_prefs() override { relayout(); }
+  void refresh_prefs() override
+  {
+    if (main_window)
+      main_window->status_panels_follow_options();
+    relayout();
+  }
 
   // Text display: compact mode and font changes re-apply the text font, the
   // main scroll bar option resets the scroll bars.
-  void option_changed(config_key key, int) override
+  void option_changed(config_key key, int value) override
   {
     if (!main_window)
       return;
+    main_window->status_option_changed(key, value);
     if (key == PREF_COMPACT_MODE) {
       main_window->global_font_resync();
     } else if (key == PREF_MW_SCROLLBAR_ENABLE) {
@@ -80,8 +87,10 @@ public:
   }
   void fonts_changed() override
   {
-    if (main_window)
-      main_window->global_font_resync();
+    if (!main_window)
+      return;
+    main_window->global_font_resync();
+    main_window->status_button_font_resync();
   }
 
   // The sound switch starts and stops the audio output.
@@ -132,6 +141,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
   current_output_display = main_text_display;
+  create_status_panels();
 
   SetBackgroundColour(*wxBLACK);
   set_ansi_palette(MConfig::GetFontColors());
@@ -139,6 +149,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window->SetFocus();
   if (global_font)
     main_text_display->set_initial_font(global_font);
+  set_group_display_dock_state();
 
   resize();
   Refresh();
@@ -334,11 +345,12 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
   in.hint_buttons = false;
   in.fkey_buttons = false;
   in.popup_buttons = false;
-  in.status_bar = false;
-  in.group_display = 0;
-  in.health_bar = false;
-  in.experience_bar = false;
-  in.enemy_bar = false;
+  in.status_bar = status_bar && MConfig::GetStatusBar();
+  in.group_display = group_display ? MConfig::GetGroupStatus() : 0;
+  in.group_h = group_display ? group_display->get_ysize() : 0;
+  in.health_bar = status_display && MConfig::GetHpbarEnable();
+  in.experience_bar = status_display && MConfig::GetExpDisplay();
+  in.enemy_bar = status_display && MConfig::GetEnemyHpbarEnable();
   in.channel_window = false;
   in.input_height = MConfig::GetInputHeight();
   in.channel_height = MConfig::GetChannelHeight();
@@ -354,6 +366,8 @@ void vesk_mw::resize()
   layout_result r = compute_layout(gather_layout_input(w, h));
   if (input_window)
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
+
+  place_status_panels(r);
 
   const layout_rect &t = r.text_display;
   main_text_display->SetSize(t.x, t.y, t.w, t.h);
@@ -514,8 +528,6 @@ int vesk_mw::has_mouse_selection() { return main_text_display->text_control->has
 
 void vesk_mw::clear_mouse_selection() { main_text_display->text_control->clear_mouse_selection(); }
 
-// The status bar (with its scroll-lock indicator) is repainted here once it exists.
-void vesk_mw::repaint_status_bar() {}
 
 void vesk_mw::global_font_resync()
 {
@@ -570,16 +582,6 @@ void vesk_mw::swap_history(int set)
 
 
 void vesk_mw::clear_channel_window() {}
-
-
-// Runs a record as if the server had sent it (the //icons and //soundtest
-// commands).
-void vesk_mw::run_record(const char *name, const char *data)
-{
-  if (!data)
-    data = "";
-  process_tagged_data(name, data, (int)std::strlen(data));
-}
 
 int transfer_focus_main(wxWindow *window)
 {

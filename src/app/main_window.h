@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include <wx/timer.h>
 
 #include "app/gui_app.h"
 #include "app/layout.h"
 #include "net/outgoing_buffer.h"
+#include "net/server_identity.h"
 #include "net/stream_demux.h"
 #include "net/tcp_socket.h"
 #include "util/buffer.h"
@@ -23,6 +25,9 @@ enum { MAIN_TIMER = 112, PING_TIMER = 113, SAVE_TIMER = 114 };
 
 class vesk_ansi_display;
 class vesk_main_window;
+class vesk_group_display;
+class vesk_status_display;
+class vesk_status_bar;
 
 // The window also receives what the stream demultiplexer separates out of
 // the server's bytes (text runs, records, echo switches, the bell).
@@ -117,6 +122,21 @@ public:
   // option is on; the output starts with the window when the option is on.
   void handle_sound_record(const char *data);
   void start_audio_at_startup();
+  // The status display, status bar, sky bar and group display
+  // (app/status_wiring.cpp): their records, their steps at login and
+  // disconnect, their docking and the options they follow.
+  void create_status_panels();
+  void display_hp(const char *data);
+  void display_enemy_hp(const char *data);
+  void display_xp_percentages(const char *data);
+  void record_ping_time(int ms);
+  void set_group_display_dock_state();
+  void place_status_panels(const layout_result &r);
+  void status_panels_follow_options();
+  void status_panels_login();
+  void status_panels_disconnect();
+  void status_option_changed(int key, int value);
+  void status_button_font_resync();
   void send_config_update_to_server();
   void set_automap_display_enable(int enable);
 
@@ -144,6 +164,16 @@ public:
   void socket_disconnect(const char *message);
   // The per-tick reader and writer; connects on its first call.
   void socket_handler();
+
+  // Knowing the server (app/server_trust.cpp): the identity check of the
+  // connect about to start, the message of a failed connect with the line
+  // saying where and why, the note of a newly remembered identity, the
+  // explanation of a refused one, and "//trust", which accepts it.
+  void begin_server_identity_check(int port);
+  std::string connect_failure_message(const char *headline, int port, bool lookup_failed);
+  void report_server_identity();
+  void explain_refused_server_identity();
+  void trust_refused_server_identity();
 
   // The received byte stream: demultiplexed into text runs for the displays,
   // records for the dispatcher, echo switches and the bell.
@@ -192,6 +222,8 @@ public:
   // The game socket, the bytes queued for it and the demultiplexer of what
   // it receives.
   vesk_tcp_socket game_socket;
+  // Judges the server of every connect (remembered identities).
+  vesk_server_trust server_trust;
   vesk_outgoing_buffer socket_write_buffer;
   vesk_stream_demux stream_demux;
   // The first tick has started a connection.
@@ -214,6 +246,10 @@ public:
   int last_exits_value = 0;
   int last_ping_ms = -1;
   int divert_saved_scroll_pos = 0;
+  // The panels of the character's condition and group (hidden until login).
+  vesk_group_display *group_display = nullptr;
+  vesk_status_display *status_display = nullptr;
+  vesk_status_bar *status_bar = nullptr;
   // The main text display, and the display text goes to right now (the
   // main one unless text is diverted into a popup).
   vesk_main_window *main_text_display;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "e2e_client.h"
 #include "demo_server_harness.h"
 
@@ -61,8 +62,14 @@ int bound_socket(bool listening, int *port)
 
 } // namespace
 
-e2e_client::e2e_client(int port, const e2e_options &options)
+e2e_client::e2e_client(int port, const std::string &home, const e2e_options &options)
 {
+  if (home.empty()) {
+    own_home_.reset(new temp_dir());
+    home_ = own_home_->path();
+  } else {
+    home_ = home;
+  }
   const std::string dir = config_dir();
   run_capture("mkdir -p " + quoted(dir));
   write_file(dir + "/ombrith.cfg", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
@@ -75,8 +82,8 @@ e2e_client::e2e_client(int port, const e2e_options &options)
                                    "</system_config_list>\n"
                                    "\n");
   if (options.prepare_home)
-    options.prepare_home(home_.path());
-  process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_.path()}}, out_.path()));
+    options.prepare_home(home_);
+  process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_}}, out_.path()));
 }
 
 e2e_client::~e2e_client()
@@ -168,7 +175,9 @@ int channel(uint32_t pixel, uint32_t mask)
 
 } // namespace
 
-long count_screen_pixels(int red, int green, int blue)
+long count_screen_pixels(int red, int green, int blue) { return count_screen_pixels_in(0, 0, -1, -1, red, green, blue); }
+
+long count_screen_pixels_in(int left, int top, int w, int h, int red, int green, int blue, int tolerance)
 {
   // xwd writes the root window as an XWD file: a header of big-endian
   // words, the colour map, then the pixel rows.
@@ -184,21 +193,27 @@ long count_screen_pixels(int red, int green, int blue)
            blue_mask = big_endian_word(xwd, 64);
   uint32_t colours = big_endian_word(xwd, 76);
   size_t pixels_at = header_size + (size_t)colours * 12;
-  // Depth 24 is stored in 32-bit units.
-  if (format != 2 || (bits_per_pixel != 24 && bits_per_pixel != 32) || width == 0 || bytes_per_line < width * 4)
+  // Pixels of 24 bits take three bytes, of 32 bits four.
+  const uint32_t bytes_per_pixel = bits_per_pixel / 8;
+  if (format != 2 || (bits_per_pixel != 24 && bits_per_pixel != 32) || width == 0 ||
+      bytes_per_line < width * bytes_per_pixel)
     return -2;
   if (xwd.size() < pixels_at + (size_t)bytes_per_line * height)
     return -1;
   long n = 0;
   const unsigned char *rows = reinterpret_cast<const unsigned char *>(xwd.data()) + pixels_at;
-  for (uint32_t y = 0; y < height; ++y) {
-    const unsigned char *p = rows + (size_t)y * bytes_per_line;
-    for (uint32_t x = 0; x < width; ++x, p += 4) {
-      uint32_t pixel = byte_order == 0 ? (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-                                             (uint32_t)p[3] << 24
-                                       : (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-      if (std::abs(channel(pixel, red_mask) - red) <= 2 && std::abs(channel(pixel, green_mask) - green) <= 2 &&
-          std::abs(channel(pixel, blue_mask) - blue) <= 2)
+  const long x0 = std::max(left, 0), y0 = std::max(top, 0);
+  const long x1 = w < 0 ? (long)width : std::min<long>(width, (long)left + w);
+  const long y1 = h < 0 ? (long)height : std::min<long>(height, (long)top + h);
+  for (long y = y0; y < y1; ++y) {
+    const unsigned char *p = rows + (size_t)y * bytes_per_line + (size_t)x0 * bytes_per_pixel;
+    for (long x = x0; x < x1; ++x, p += bytes_per_pixel) {
+      uint32_t pixel = 0;
+      for (uint32_t i = 0; i < bytes_per_pixel; ++i)
+        pixel |= byte_order == 0 ? (uint32_t)p[i] << (8 * i) : (uint32_t)p[i] << (8 * (bytes_per_pixel - 1 - i));
+      if (std::abs(channel(pixel, red_mask) - red) <= tolerance &&
+          std::abs(channel(pixel, green_mask) - green) <= tolerance &&
+          std::abs(channel(pixel, blue_mask) - blue) <= tolerance)
         ++n;
     }
   }
@@ -209,7 +224,7 @@ void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_cli
                             const e2e_options &options)
 {
   ASSERT_TRUE(server.start()) << server.problem();
-  client.reset(new e2e_client(server.port(), options));
+  client.reset(new e2e_client(server.port(), "", options));
   ASSERT_TRUE(server.wait_connected(30000)) << server.problem();
   std::string line;
   ASSERT_TRUE(server.wait_line(&line)) << server.problem();
