@@ -61,20 +61,49 @@ public:
     if (main_window)
       main_window->config_update_pending = 1;
   }
-  void refresh_prefs() override { relayout(); }
+  void refresh_prefs() override
+  {
+    if (main_window)
+      main_window->refresh_prefs();
+  }
 
-  // Text display: compact mode and font changes re-apply the text font, the
-  // main scroll bar option resets the scroll bars.
-  void option_changed(config_key key, int) override
+  // The option's menu item is ticked first; then compact mode and font
+  // changes re-apply the text font, the main scroll bar option resets the
+  // scroll bars, a new layout moves the panels and a new theme or background
+  // style repaints everything in its colours.
+  void option_changed(config_key key, int value) override
   {
     if (!main_window)
       return;
-    if (key == PREF_COMPACT_MODE) {
+    main_window->sync_menu_option(key, value);
+    switch (key) {
+    case PREF_COMPACT_MODE:
       main_window->global_font_resync();
-    } else if (key == PREF_MW_SCROLLBAR_ENABLE) {
+      break;
+    case PREF_MW_SCROLLBAR_ENABLE:
       main_window->reset_scrollbars();
       main_window->Refresh();
+      break;
+    case PREF_CURRENT_LAYOUT:
+      main_window->change_layout();
+      break;
+    case PREF_CURRENT_THEME:
+      main_window->global_change_theme(0);
+      break;
+    case PREF_CURRENT_BACKGROUND_THEME:
+    case PREF_THEME_BG_SETTING:
+      main_window->global_change_theme(1);
+      break;
+    default:
+      break;
     }
+  }
+  void refresh_themes() override
+  {
+    if (!main_window)
+      return;
+    main_window->check_theme_menu_items();
+    main_window->global_change_theme(1);
   }
   void fonts_changed() override
   {
@@ -126,6 +155,10 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
   current_output_display = main_text_display;
+  create_dialogs();
+
+  // The menu bar, every check mark from the configuration.
+  build_menus();
 
   SetBackgroundColour(*wxBLACK);
   set_ansi_palette(MConfig::GetFontColors());
@@ -134,6 +167,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   if (global_font)
     main_text_display->set_initial_font(global_font);
 
+  // The map size items follow the automap option.
+  enable_menu_items();
   resize();
   Refresh();
   mw_constructor_finished = 1;
@@ -174,6 +209,8 @@ void vesk_mw::OnTimer(wxTimerEvent &)
     return;
   }
   ++tick_count;
+  if (tick_count == 1)
+    note_start_position();
   poll_exit_signal();
 
   // A focus transfer asked for by a panel click is repeated once.
@@ -241,6 +278,7 @@ void vesk_mw::run_shutdown_countdown()
   case SHUTDOWN_SAVE_AND_EXIT:
     VESK_LOG(2, "vesk_mw::shutdown - requested exit\n");
     main_timer.Stop();
+    remember_window_geometry();
     save_system_config();
     Destroy();
     VESK_LOG(2, "vesk_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
@@ -259,7 +297,11 @@ void vesk_mw::send_ping()
   ping_sent_usec = vesk_gettimeofday_useconds();
 }
 
-void vesk_mw::SaveTimer(wxTimerEvent &) { save_system_config(); }
+void vesk_mw::SaveTimer(wxTimerEvent &)
+{
+  remember_window_geometry();
+  save_system_config();
+}
 
 void vesk_mw::OnResize(wxSizeEvent &)
 {
@@ -295,14 +337,9 @@ void vesk_mw::OnClose(wxCloseEvent &event)
     verify_program_exit();
     return;
   }
+  remember_window_geometry();
   save_system_config();
   Destroy();
-}
-
-void vesk_mw::verify_program_exit()
-{
-  VESK_LOG(2, "vesk_mw::verify_program_exit()\n");
-  system_shutdown_handler();
 }
 
 void vesk_mw::discard_erase_event_handler(wxEraseEvent &) {}
@@ -347,6 +384,7 @@ void vesk_mw::resize()
   const layout_rect &t = r.text_display;
   main_text_display->SetSize(t.x, t.y, t.w, t.h);
   main_text_display->enable_scrolling();
+  update_minimum_size();
 }
 
 void vesk_mw::zoom_in()
@@ -525,7 +563,7 @@ int vesk_mw::channel_window_scrolling_enabled() { return 1; }
 
 void vesk_mw::toggle_popup_window(int) {}
 
-void vesk_mw::toggle_automap_display() {}
+void vesk_mw::toggle_automap_display() { set_automap_display_enable(MConfig::GetAutomapEnable() ? 0 : 1); }
 
 void vesk_mw::incr_automap_size() {}
 

@@ -32,6 +32,10 @@ int connect_port = DEFAULT_CONNECT_PORT;
 // back even when it equals the defaults.
 static bool connect_target_in_file = false;
 
+saved_window_geometry main_window_geometry;
+// Window sizes outside this range are not taken from the file.
+enum { WINDOW_SIZE_LIMIT = 30000 };
+
 MConfig *MConfig::instance = nullptr;
 
 static config_hook empty_hook;
@@ -493,6 +497,7 @@ void MConfig::clear()
   connect_address = "localhost";
   connect_port = DEFAULT_CONNECT_PORT;
   connect_target_in_file = false;
+  main_window_geometry = saved_window_geometry();
 }
 
 character_config *MConfig::add(const character_config &config)
@@ -726,6 +731,16 @@ void MConfig::load_xml_system_config(vesk_xml_reader &reader, Buffer &curr_confi
         connect_port = (port >= 1 && port <= 65535) ? port : (int)DEFAULT_CONNECT_PORT;
         connect_target_in_file = true;
       }
+    } else if (wordcmp(tag, "window_width") || wordcmp(tag, "window_height")) {
+      int size = 0;
+      if (reader.read_data(&size) && size >= 1 && size <= WINDOW_SIZE_LIMIT)
+        (wordcmp(tag, "window_width") ? main_window_geometry.width : main_window_geometry.height) = size;
+    } else if (wordcmp(tag, "window_x") || wordcmp(tag, "window_y")) {
+      int at = 0;
+      if (reader.read_data(&at) && at >= -WINDOW_SIZE_LIMIT && at <= WINDOW_SIZE_LIMIT) {
+        (wordcmp(tag, "window_x") ? main_window_geometry.x : main_window_geometry.y) = at;
+        main_window_geometry.has_position = true;
+      }
     } else if (wordcmp(tag, "single_config")) {
       load_xml_single_system_config(reader, nullptr);
     } else {
@@ -758,6 +773,15 @@ void MConfig::save_xml_system_config(vesk_xml_writer &writer)
   if (connect_target_in_file || connect_address != "localhost" || connect_port != DEFAULT_CONNECT_PORT) {
     writer.write_value("connect_address", connect_address.c_str());
     writer.write_value("connect_port", connect_port);
+  }
+  const saved_window_geometry &g = main_window_geometry;
+  if (g.width != DEFAULT_WINDOW_WIDTH || g.height != DEFAULT_WINDOW_HEIGHT) {
+    writer.write_value("window_width", g.width);
+    writer.write_value("window_height", g.height);
+  }
+  if (g.has_position) {
+    writer.write_value("window_x", g.x);
+    writer.write_value("window_y", g.y);
   }
   for (auto &c : m->configs)
     if (!c->name.empty())
