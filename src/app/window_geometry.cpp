@@ -4,7 +4,7 @@
 
 namespace {
 
-// Heights of the fixed rows (Part of the layout rules in layout.cpp).
+// The fixed sizes of the layout rules (app/layout.cpp).
 enum { BUTTON_ROW_HEIGHT = 46, STATUS_BAR_HEIGHT = 21, STATUS_LINE_HEIGHT = 21, GROUP_WIDTH = 160 };
 
 // The smallest text-column height B (everything above the status display)
@@ -14,12 +14,11 @@ int text_column_min(const layout_input &in, int text_min_h)
 {
   if (!(in.logged_in && in.channel_window))
     return text_min_h;
-  int percent = std::max(0, std::min(in.channel_height, 99));
-  for (int b = text_min_h;; ++b) {
-    int ch = b * percent / 100;
-    if (ch >= text_min_h && b - ch >= text_min_h)
-      return b;
-  }
+  const int percent = std::max(1, std::min(in.channel_height, 99));
+  int b = text_min_h;
+  while (b * percent / 100 < text_min_h || b - b * percent / 100 < text_min_h)
+    ++b;
+  return b;
 }
 
 } // namespace
@@ -37,7 +36,7 @@ void layout_minimum_client_size(const layout_input &in, int text_min_w, int text
   int right = (in.direction_buttons || in.hint_buttons) ? in.buttons_min_w + 4 : 0;
   int w = left + text_min_w + right;
   if (in.fkey_buttons)
-    w = std::max(w, left + in.fkey_min_w + (in.popup_buttons ? 1 : 0));
+    w = std::max(w, left + std::max(in.fkey_min_w, 1) + (in.popup_buttons ? 1 : 0));
 
   // The text column from the bottom up.
   int status_display = 0;
@@ -58,11 +57,16 @@ void layout_minimum_client_size(const layout_input &in, int text_min_w, int text
   // The left column: a docked automap and the group display below (Left
   // Top) or above (Left Bottom) it.
   if (side_layout) {
-    int column = 2 + (docked_map ? in.automap_h : 0);
-    if (in.group_display)
-      column = (docked_map ? in.automap_h + 12 : 2) + std::max(in.group_h, 1) + 2;
-    if (in.layout == LAYOUT_LEFT_BOTTOM && !docked_map && rows)
-      column += BUTTON_ROW_HEIGHT;
+    int column = 0;
+    if (docked_map)
+      column = in.automap_h + 2;
+    if (in.group_display) {
+      int group = std::max(in.group_h, 1);
+      if (docked_map)
+        column = std::max(column, in.automap_h + 12 + group);
+      else
+        column = group + 2 + (in.layout == LAYOUT_LEFT_BOTTOM && rows ? BUTTON_ROW_HEIGHT : 0);
+    }
     h = std::max(h, column);
   }
   *width = std::max(w, 1);
