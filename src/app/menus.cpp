@@ -4,6 +4,8 @@
 // store's hook (installed by the main window) ticks the item and carries out
 // the visible effect, so a change from the server or a keyboard shortcut
 // shows in the menus as well.
+#include <dlfcn.h>
+
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
@@ -279,6 +281,23 @@ wxMenu *build_help_menu()
   return m;
 }
 
+// The desktop toolkit opens the menu bar with F10, a key the command line
+// needs (it sends "f10" while logged in); the menus stay reachable with Alt
+// and their underlined letters. The toolkit's setting is reached through the
+// functions already loaded into the process, as the toolkit layer offers no
+// call for it.
+void release_f10_from_menu_bar()
+{
+  using settings_getter = void *(*)();
+  using property_setter = void (*)(void *, const char *, ...);
+  auto get_settings = reinterpret_cast<settings_getter>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+  auto set_property = reinterpret_cast<property_setter>(dlsym(RTLD_DEFAULT, "g_object_set"));
+  if (!get_settings || !set_property)
+    return;
+  if (void *settings = get_settings())
+    set_property(settings, "gtk-menu-bar-accel", "", static_cast<void *>(nullptr));
+}
+
 // The radio groups ticked at start-up, in this order.
 const config_key radio_options[] = {PREF_CURRENT_LAYOUT, PREF_GROUP_STATUS_DISPLAY, PREF_CURRENT_THEME,
                                     PREF_CURRENT_BACKGROUND_THEME, PREF_THEME_BG_SETTING, PREF_FONT_COLORS_SETTING};
@@ -304,6 +323,7 @@ void vesk_mw::build_menus()
   menu_bar->Append(build_info_menu(), "Online &Info");
   menu_bar->Append(build_help_menu(), "&Help");
   SetMenuBar(menu_bar);
+  release_f10_from_menu_bar();
 
   for (const menu_binding &b : menu_bindings)
     Bind(wxEVT_MENU, b.handler, this, b.id);
@@ -410,8 +430,8 @@ void vesk_mw::menu_file_logfile_save(wxCommandEvent &)
     return;
   // The path goes to the file system as UTF-8, so that a name with letters
   // outside ASCII names the file the player chose.
-  wxScopedCharBuffer path = dialog.GetPath().utf8_str();
-  save_logfile(path.data(), dialog.GetFilterIndex() == 1);
+  const std::string path = dialog.GetPath().utf8_string();
+  save_logfile(path.c_str(), dialog.GetFilterIndex() == 1);
 }
 
 int vesk_mw::save_logfile(const char *path, int plain_text)

@@ -61,7 +61,7 @@ int bound_socket(bool listening, int *port)
 
 } // namespace
 
-e2e_client::e2e_client(int port)
+e2e_client::e2e_client(int port, const std::string &system_elements)
 {
   const std::string dir = config_dir();
   run_capture("mkdir -p " + quoted(dir));
@@ -71,7 +71,8 @@ e2e_client::e2e_client(int port)
                                    "  <uuid_create_time>1700000000</uuid_create_time>\n"
                                    "  <system_audio_enable>0</system_audio_enable>\n"
                                    "  <connect_address>127.0.0.1</connect_address>\n"
-                                   "  <connect_port>" + std::to_string(port) + "</connect_port>\n"
+                                   "  <connect_port>" + std::to_string(port) + "</connect_port>\n" +
+                                   system_elements +
                                    "</system_config_list>\n"
                                    "\n");
   process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_.path()}}, out_.path()));
@@ -93,7 +94,7 @@ bool e2e_client::wait_window(double seconds)
       [&] {
         if (!process_->running())
           return true;
-        window_ = trimmed(run_capture("xdotool search --onlyvisible --pid " + std::to_string(process_->pid()) +
+        window_ = trimmed(run_capture("xdotool search --all --onlyvisible --pid " + std::to_string(process_->pid()) +
                                       " --name '^Ombrith' 2>/dev/null | head -1"));
         return !window_.empty();
       },

@@ -20,8 +20,9 @@ bool e2e_have_xdotool();
 
 class e2e_client {
 public:
-  // Starts the client against 127.0.0.1:port.
-  explicit e2e_client(int port);
+  // Starts the client against 127.0.0.1:port; `system_elements` go into the
+  // seeded system configuration as they are (lines of elements).
+  explicit e2e_client(int port, const std::string &system_elements = std::string());
   ~e2e_client();
 
   child_process &process() { return *process_; }
@@ -38,6 +39,8 @@ public:
   void xdotool(const std::string &arguments);
   // Types a line and presses Return.
   void enter(const std::string &line);
+  // The main window's X window id (after wait_window).
+  const std::string &window() const { return window_; }
 
   // The client's debug log so far.
   std::string log() const;
