@@ -565,10 +565,6 @@ void vesk_mw::toggle_popup_window(int) {}
 
 void vesk_mw::toggle_automap_display() { set_automap_display_enable(MConfig::GetAutomapEnable() ? 0 : 1); }
 
-void vesk_mw::incr_automap_size() {}
-
-void vesk_mw::decr_automap_size() {}
-
 void vesk_mw::history_display()
 {
   if (input_window)

@@ -680,19 +680,23 @@ void vesk_mw::menu_view_map_small(wxCommandEvent &)
   Refresh();
 }
 
-void vesk_mw::menu_view_map_incr(wxCommandEvent &)
+// The automap's own size steps; also the Ctrl+] and Ctrl+[ shortcuts.
+void vesk_mw::incr_automap_size()
 {
   MConfig::SetAutomapSize(menu_automap_size_up(MConfig::GetAutomapSize()));
   resize();
   Refresh();
 }
 
-void vesk_mw::menu_view_map_decr(wxCommandEvent &)
+void vesk_mw::decr_automap_size()
 {
   MConfig::SetAutomapSize(menu_automap_size_down(MConfig::GetAutomapSize()));
   resize();
   Refresh();
 }
+
+void vesk_mw::menu_view_map_incr(wxCommandEvent &) { incr_automap_size(); }
+void vesk_mw::menu_view_map_decr(wxCommandEvent &) { decr_automap_size(); }
 
 // ---------------------------------------------------------------------------
 // Online Info

@@ -107,14 +107,15 @@ constexpr option_info OPTIONS[PREF_OPTION_COUNT] = {
      REPORT},
     {PREF_THEME_BG_SETTING, "theme_bg_setting", CC(theme_bg_setting), 3, IN_RANGE_OR_FALLBACK, 0, 5, 3,
      SAME_DOES_NOTHING | NOTIFY | REPORT},
-    {PREF_AUTOMAP_DOCKED, "automap_docked", CC(automap_docked), 1, LOWEST_BIT, 0, 0, 0, REPORT},
-    {PREF_AUTOMAP_DISPLAY, "automap_display", CC(automap_display), 1, LOWEST_BIT, 0, 0, 0, REPORT},
+    {PREF_AUTOMAP_DOCKED, "automap_docked", CC(automap_docked), 1, LOWEST_BIT, 0, 0, 0, NOTIFY | REPORT},
+    {PREF_AUTOMAP_DISPLAY, "automap_display", CC(automap_display), 1, LOWEST_BIT, 0, 0, 0, NOTIFY | REPORT},
     {PREF_AUTOMAP_SIZE, "automap_size", CC(automap_size), 11, IN_RANGE_OR_FALLBACK, 1, 400, 11, 0},
     {PREF_INPUT_HEIGHT, "input_height", CC(input_height), 48, IN_RANGE_OR_FALLBACK, 24, 800, 48, 0},
     {PREF_CHANNEL_WINDOW_ENABLE, "channel_window_enable", CC(channel_window_enable), 0, LOWEST_BIT, 0, 0, 0, PANEL},
     {PREF_CHANNEL_WINDOW_HEIGHT, "channel_window_height", CC(channel_window_height), 25, IN_RANGE_OR_FALLBACK, 10, 80,
      25, 0},
-    {PREF_CHANNEL_WINDOW_DUPE, "channel_window_dupe", CC(channel_window_dupe), 1, LOWEST_BIT, 0, 0, 0, REPORT},
+    {PREF_CHANNEL_WINDOW_DUPE, "channel_window_dupe", CC(channel_window_dupe), 1, LOWEST_BIT, 0, 0, 0,
+     NOTIFY | REPORT},
     {PREF_COLORFLASH_ENABLE, "colorflash_enable", CC(colorflash_enable), 1, LOWEST_BIT, 0, 0, 0, NOTIFY | REPORT},
 };
 #undef CC
