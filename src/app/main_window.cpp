@@ -11,6 +11,7 @@
 #include "gfx/embedded_window.h"
 #include "gfx/font.h"
 #include "input/line_edit.h"
+#include "panels/button_groups.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
 #include "util/platform.h"
@@ -71,6 +72,8 @@ public:
       return;
     if (key == PREF_COMPACT_MODE) {
       main_window->global_font_resync();
+    } else if (key == PREF_CURRENT_THEME || key == PREF_CURRENT_BACKGROUND_THEME || key == PREF_THEME_BG_SETTING) {
+      main_window->global_change_theme(1);
     } else if (key == PREF_MW_SCROLLBAR_ENABLE) {
       main_window->reset_scrollbars();
       main_window->Refresh();
@@ -78,8 +81,15 @@ public:
   }
   void fonts_changed() override
   {
+    if (!main_window)
+      return;
+    main_window->global_font_resync();
+    main_window->button_font_resync();
+  }
+  void refresh_themes() override
+  {
     if (main_window)
-      main_window->global_font_resync();
+      main_window->global_change_theme(1);
   }
 };
 
@@ -126,6 +136,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
   current_output_display = main_text_display;
+  create_button_panels();
 
   SetBackgroundColour(*wxBLACK);
   set_ansi_palette(MConfig::GetFontColors());
@@ -134,6 +145,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   if (global_font)
     main_text_display->set_initial_font(global_font);
 
+  direction_buttons->initial_setup();
   resize();
   Refresh();
   mw_constructor_finished = 1;
@@ -151,6 +163,7 @@ vesk_mw::~vesk_mw()
   ping_timer.Stop();
   save_timer.Stop();
   game_socket.disconnect_close();
+  destroy_button_panels();
   delete background_bitmap;
   background_bitmap = nullptr;
   if (main_window == this) {
@@ -319,9 +332,7 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
   // others are kept in the configuration and reported to the server.
   in.automap_enabled = false;
   in.automap_docked = MConfig::GetAutomapDocked() != 0;
-  in.direction_buttons = false;
-  in.hint_buttons = false;
-  in.fkey_buttons = false;
+  add_button_layout_input(in);
   in.popup_buttons = false;
   in.status_bar = false;
   in.group_display = 0;
@@ -341,6 +352,7 @@ void vesk_mw::resize()
   int w, h;
   GetClientSize(&w, &h);
   layout_result r = compute_layout(gather_layout_input(w, h));
+  place_button_panels(r);
   if (input_window)
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
 

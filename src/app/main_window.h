@@ -23,6 +23,9 @@ enum { MAIN_TIMER = 112, PING_TIMER = 113, SAVE_TIMER = 114 };
 
 class vesk_ansi_display;
 class vesk_main_window;
+class vesk_direction_buttons;
+class vesk_hint_buttons;
+class vesk_fkey_manager;
 
 // The window also receives what the stream demultiplexer separates out of
 // the server's bytes (text runs, records, echo switches, the bell).
@@ -51,6 +54,11 @@ public:
   void zoom_out();
   // Gives the shared text font to the panels that show text.
   void global_font_resync();
+  // Stores the button font and redraws the panels that draw with it.
+  void button_font_resync();
+  // Selects the configured themes, repaints the background when asked and
+  // re-colours every panel, then lays the window out again.
+  void global_change_theme(int redraw_background);
   void incr_input_window_size();
   void decr_input_window_size();
   void incr_chan_window_size();
@@ -162,6 +170,17 @@ public:
   void disable_local_echo();
   void swap_history(int set);
 
+  // The button groups (app/button_panels.cpp).
+  void create_button_panels();
+  void destroy_button_panels();
+  void add_button_layout_input(layout_input &in) const;
+  void place_button_panels(const layout_result &r);
+  // Back to the disconnected look: direction buttons off, the hint buttons
+  // offering "Connect" and "Quit".
+  void button_panels_disconnected();
+  // The command line sent a function-key command.
+  void function_key_sent(const char *command);
+
   // Pieces of other panels that the command path uses.
   void clear_main_scrollback();
   void clear_channel_window();
@@ -182,6 +201,11 @@ public:
 
   // The command line's frame panel, created first of the panels.
   vesk_input_window *input_window = nullptr;
+  // The direction buttons and the hint buttons in the right column, the
+  // function-key buttons under the text.
+  vesk_direction_buttons *direction_buttons = nullptr;
+  vesk_hint_buttons *hint_buttons = nullptr;
+  vesk_fkey_manager *fkey_manager = nullptr;
 
   int shutdown_countdown;
   int reconnect_pending;

@@ -13,6 +13,7 @@
 #include "config/config_store.h"
 #include "input/line_edit.h"
 #include "net/tag_dispatch.h"
+#include "panels/button_groups.h"
 #include "text/ansi_display.h"
 #include "util/platform.h"
 #include "util/strings.h"
@@ -92,6 +93,18 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_CONFIG:
     config_cmd_process(data);
     break;
+  case REC_BCLEAR:
+    if (hint_buttons)
+      hint_buttons->clear();
+    break;
+  case REC_FKEY_BUTTON:
+    if (fkey_manager)
+      fkey_manager->setup_button(name, data);
+    break;
+  case REC_HINT_BUTTON:
+    if (hint_buttons)
+      hint_buttons->setup_button(name, data);
+    break;
   case REC_MAP:
   case REC_WALKFAIL:
   case REC_AREANAME:
@@ -102,12 +115,9 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_XPP:
   case REC_HP:
   case REC_SOUND:
-  case REC_BCLEAR:
   case REC_WINDOW_CREATE:
   case REC_SKYSTATE:
   case REC_ICONS:
-  case REC_FKEY_BUTTON:
-  case REC_HINT_BUTTON:
     // Payloads of the panels: each panel parses its own.
     break;
   case REC_UNKNOWN:
@@ -128,6 +138,8 @@ void vesk_mw::handle_login_record(const char *data)
   last_login_time = std::time(nullptr);
   login_state = 2;
   swap_history(2);
+  if (fkey_manager)
+    fkey_manager->enable_buttons(1);
   enable_local_echo();
   resize();
   Refresh();
@@ -139,8 +151,15 @@ void vesk_mw::handle_dirs_record(const char *data)
   dirs_record d = parse_dirs_record(data);
   if (d.switch_state < 0)
     VESK_LOG(2, "Warning in vesk_mw::process_tagged_data(), bad dirs string '%s'.\n", data);
-  if (d.has_exits)
+  else if (direction_buttons && d.switch_state)
+    direction_buttons->enable();
+  else if (direction_buttons)
+    direction_buttons->disable();
+  if (d.has_exits) {
     last_exits_value = d.exits;
+    if (direction_buttons)
+      direction_buttons->enable(d.exits);
+  }
 }
 
 void vesk_mw::handle_event_record(const char *data)
@@ -269,6 +288,8 @@ void vesk_mw::config_cmd_process(const char *command)
     break;
   case CFG_HINT_BUTTONS:
     MConfig::SetHintButton(on);
+    if (c.action == CFG_FLASH && hint_buttons)
+      hint_buttons->start_newbie_demo_mode_flashing();
     break;
   case CFG_FKEY_BUTTONS:
     MConfig::SetFkeyButton(on);
