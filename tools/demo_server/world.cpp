@@ -1,4 +1,5 @@
 #include "world.h"
+#include "world_buttons.h"
 
 #include <cctype>
 #include <cstdio>
@@ -85,9 +86,10 @@ const demo_world::command_def demo_world::commands[] = {
     {"who", 2, &demo_world::cmd_who, "who is playing"},
     {"score", 2, &demo_world::cmd_score, "your health and progress"},
     {"time", 1, &demo_world::cmd_time, "the time of day"},
-    {"show", 2, &demo_world::cmd_show, "point out a panel: show map, bars, exp, input, text"},
+    {"show", 2, &demo_world::cmd_show, "point out a panel: show map, bars, exp, input, text, buttons, dirs, keys"},
     {"ring", 2, &demo_world::cmd_ring, "ring the bell (in the bell tower)"},
     {"touch", 2, &demo_world::cmd_touch, "touch something (try the runes in the clearing)"},
+    {"out", 3, &demo_world::cmd_out, "leave a building"},
     {"help", 1, &demo_world::cmd_help, "this list"},
     {"quit", 4, &demo_world::cmd_quit, "leave the game"},
 };
@@ -262,7 +264,7 @@ void demo_world::show_room(session &s, int direction)
   std::string sky = std::string(r.outdoors ? "110 " : "000 ") + std::to_string(r.terrain) + " " +
                     std::to_string(minute) + " " + game_time_text(minute);
   send(s, map_record(s.room, direction) + demo_record("dirs", dirs) + demo_record("areaname", r.area) +
-              demo_record("skystate", sky));
+              demo_record("skystate", sky) + demo_room_button(r.key));
 
   std::string text = C_BOLD C_CYAN + std::string(r.name) + C_RESET "\r\n" C_WHITE + wrap(r.description, 76);
   std::string exit_list;
@@ -313,6 +315,7 @@ void demo_world::enter_game(session &s)
   // character settings follow). A client still using the default
   // identifier it made for itself gets a real one.
   send(s, demo_record("login", s.name));
+  send(s, demo_login_buttons());
   std::string id = s.client_id.substr(0, s.client_id.find(' '));
   if (id.empty() || id.compare(0, 4, "DFLT") == 0) {
     std::string fresh = new_client_identifier();
@@ -324,7 +327,9 @@ void demo_world::enter_game(session &s)
            "north" C_RESET C_WHITE ", " C_BOLD C_YELLOW "east" C_RESET C_WHITE ", " C_BOLD C_YELLOW "south" C_RESET
            C_WHITE ", " C_BOLD C_YELLOW "west" C_RESET C_WHITE " (or n, e, s, w) and the rest." C_RESET "\r\n" C_WHITE
            "The flashing box at the bottom is your command line: type there. " C_BOLD C_YELLOW "show" C_RESET C_WHITE
-           " points out the other panels." C_RESET "\r\n\r\n");
+           " points out the other panels." C_RESET "\r\n" C_WHITE "The buttons on the right run the commands a "
+           "newcomer needs; " C_BOLD C_YELLOW "show dirs" C_RESET C_WHITE " adds buttons to walk with, " C_BOLD
+           C_YELLOW "show keys" C_RESET C_WHITE " the function keys F1 to F8." C_RESET "\r\n\r\n");
   send(s, demo_record("config", "input_window flash"));
   send(s, demo_record("xpp", "250 40") + demo_record("icons", "10000"));
   send_status_records(s);
@@ -437,6 +442,9 @@ void demo_world::cmd_show(session &s, const std::string &args)
       {"exp", "exp_bar enable", "The experience bar is switched on."},
       {"input", "input_window flash", "Your command line flashes: everything you type goes there."},
       {"text", "main_window flash", "The text window flashes: the game's words appear there."},
+      {"buttons", "hint_buttons flash", "The buttons on the right flash: each runs a command for you."},
+      {"dirs", "direction_buttons enable", "Buttons to walk with appear; the lit ones lead somewhere."},
+      {"keys", "fkey_buttons enable", "The function keys F1 to F8 appear under the text, with what they do."},
   };
   std::string word = args.substr(0, args.find(' '));
   for (char &c : word)
@@ -451,7 +459,9 @@ void demo_world::cmd_show(session &s, const std::string &args)
   }
   write(s, C_WHITE "Show what? Try " C_BOLD C_YELLOW "show map" C_RESET C_WHITE ", " C_BOLD C_YELLOW "show bars"
            C_RESET C_WHITE ", " C_BOLD C_YELLOW "show exp" C_RESET C_WHITE ", " C_BOLD C_YELLOW "show input"
-           C_RESET C_WHITE " or " C_BOLD C_YELLOW "show text" C_RESET C_WHITE "." C_RESET "\r\n");
+           C_RESET C_WHITE ", " C_BOLD C_YELLOW "show text" C_RESET C_WHITE ", " C_BOLD C_YELLOW "show buttons"
+           C_RESET C_WHITE ", " C_BOLD C_YELLOW "show dirs" C_RESET C_WHITE " or " C_BOLD C_YELLOW "show keys"
+           C_RESET C_WHITE "." C_RESET "\r\n");
   prompt(s);
 }
 
@@ -598,6 +608,8 @@ void demo_world::on_line(demo_client &client, const std::string &raw)
     prompt(s);
     return;
   }
+  // What the client's buttons and function keys send.
+  line = demo_button_line(line);
   // The answer starts on a line of its own, after the client's echo of the
   // command.
   write(s, "\r\n");

@@ -103,6 +103,7 @@ private:
   void cmd_show(session &s, const std::string &args);
   void cmd_ring(session &s, const std::string &args);
   void cmd_touch(session &s, const std::string &args);
+  void cmd_out(session &s, const std::string &args); // world_buttons.cpp
   void cmd_quit(session &s, const std::string &args);
 
   demo_tls_server &server;
