@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 
 const char E2E_UUID[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
@@ -164,15 +165,24 @@ int channel(uint32_t pixel, uint32_t mask)
   return (int)(((pixel & mask) >> shift) * 255 / max);
 }
 
-} // namespace
+// The whole screen as 0xRRGGBB values, row by row.
+struct screen_image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  // -1 when the screen could not be read, -2 when it is not true colour.
+  int problem = 0;
+};
 
-long count_screen_pixels(int red, int green, int blue)
+screen_image read_screen()
 {
+  screen_image image;
   // xwd writes the root window as an XWD file: a header of big-endian
   // words, the colour map, then the pixel rows.
   std::string xwd = run_capture("xwd -root -silent 2>/dev/null");
-  if (xwd.size() < 100)
-    return -1;
+  if (xwd.size() < 100) {
+    image.problem = -1;
+    return image;
+  }
   uint32_t header_size = big_endian_word(xwd, 0);
   uint32_t format = big_endian_word(xwd, 8);
   uint32_t width = big_endian_word(xwd, 16), height = big_endian_word(xwd, 20);
@@ -182,25 +192,82 @@ long count_screen_pixels(int red, int green, int blue)
            blue_mask = big_endian_word(xwd, 64);
   uint32_t colours = big_endian_word(xwd, 76);
   size_t pixels_at = header_size + (size_t)colours * 12;
-  // Depth 24 is stored in 32-bit units.
-  if (format != 2 || (bits_per_pixel != 24 && bits_per_pixel != 32) || width == 0 || bytes_per_line < width * 4)
-    return -2;
-  if (xwd.size() < pixels_at + (size_t)bytes_per_line * height)
-    return -1;
-  long n = 0;
+  // Xvfb's depth 24 comes as 24 or 32 bits per pixel.
+  const uint32_t pixel_bytes = bits_per_pixel / 8;
+  if (format != 2 || (bits_per_pixel != 24 && bits_per_pixel != 32) || width == 0 ||
+      bytes_per_line < width * pixel_bytes) {
+    image.problem = -2;
+    return image;
+  }
+  if (xwd.size() < pixels_at + (size_t)bytes_per_line * height) {
+    image.problem = -1;
+    return image;
+  }
+  image.width = (int)width;
+  image.height = (int)height;
+  image.pixels.reserve((size_t)width * height);
   const unsigned char *rows = reinterpret_cast<const unsigned char *>(xwd.data()) + pixels_at;
   for (uint32_t y = 0; y < height; ++y) {
     const unsigned char *p = rows + (size_t)y * bytes_per_line;
-    for (uint32_t x = 0; x < width; ++x, p += 4) {
-      uint32_t pixel = byte_order == 0 ? (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-                                             (uint32_t)p[3] << 24
-                                       : (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-      if (std::abs(channel(pixel, red_mask) - red) <= 2 && std::abs(channel(pixel, green_mask) - green) <= 2 &&
-          std::abs(channel(pixel, blue_mask) - blue) <= 2)
-        ++n;
+    for (uint32_t x = 0; x < width; ++x, p += pixel_bytes) {
+      uint32_t pixel = 0;
+      for (uint32_t i = 0; i < pixel_bytes; ++i) {
+        // byte_order 0: least significant byte first.
+        uint32_t shift = byte_order == 0 ? 8 * i : 8 * (pixel_bytes - 1 - i);
+        pixel |= (uint32_t)p[i] << shift;
+      }
+      image.pixels.push_back((uint32_t)channel(pixel, red_mask) << 16 | (uint32_t)channel(pixel, green_mask) << 8 |
+                             (uint32_t)channel(pixel, blue_mask));
     }
   }
+  return image;
+}
+
+bool near_colour(uint32_t pixel, int red, int green, int blue)
+{
+  return std::abs((int)(pixel >> 16 & 255) - red) <= 2 && std::abs((int)(pixel >> 8 & 255) - green) <= 2 &&
+         std::abs((int)(pixel & 255) - blue) <= 2;
+}
+
+} // namespace
+
+long count_screen_pixels(int red, int green, int blue)
+{
+  screen_image image = read_screen();
+  if (image.problem)
+    return image.problem;
+  long n = 0;
+  for (uint32_t pixel : image.pixels)
+    if (near_colour(pixel, red, green, blue))
+      ++n;
   return n;
+}
+
+bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *y)
+{
+  screen_image image = read_screen();
+  if (image.problem)
+    return false;
+  // Per pixel, how many pixels of the colour follow it on its row.
+  std::vector<int> run(image.pixels.size(), 0);
+  for (int row = 0; row < image.height; ++row)
+    for (int col = image.width - 1; col >= 0; --col) {
+      size_t at = (size_t)row * image.width + col;
+      if (near_colour(image.pixels[at], red, green, blue))
+        run[at] = 1 + (col + 1 < image.width ? run[at + 1] : 0);
+    }
+  for (int row = 0; row + h <= image.height; ++row)
+    for (int col = 0; col + w <= image.width; ++col) {
+      int k = 0;
+      while (k < h && run[(size_t)(row + k) * image.width + col] >= w)
+        ++k;
+      if (k == h) {
+        *x = col;
+        *y = row;
+        return true;
+      }
+    }
+  return false;
 }
 
 void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client)

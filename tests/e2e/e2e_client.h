@@ -93,4 +93,9 @@ private:
 // colour screen.
 long count_screen_pixels(int red, int green, int blue);
 
+// The top-left corner of the first w x h rectangle in this colour on the
+// screen (each component within 2), scanning rows from the top; false when
+// there is none or the screen could not be read.
+bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *y);
+
 #endif
