@@ -101,6 +101,7 @@ void vesk_mw::socket_disconnect(const char *message)
   SetTitle("Ombrith");
   if (fkey_manager)
     fkey_manager->enable_buttons(0);
+  status_panels_disconnect();
 
   display_set_color(0, 55);
   display_write("\n");

@@ -12,6 +12,7 @@
 #include "gfx/font.h"
 #include "input/line_edit.h"
 #include "panels/button_groups.h"
+#include "panels/group_display.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
 #include "util/platform.h"
@@ -62,14 +63,20 @@ public:
     if (main_window)
       main_window->config_update_pending = 1;
   }
-  void refresh_prefs() override { relayout(); }
+  void refresh_prefs() override
+  {
+    if (main_window)
+      main_window->status_panels_follow_options();
+    relayout();
+  }
 
   // Text display: compact mode and font changes re-apply the text font, the
   // main scroll bar option resets the scroll bars.
-  void option_changed(config_key key, int) override
+  void option_changed(config_key key, int value) override
   {
     if (!main_window)
       return;
+    main_window->status_option_changed(key, value);
     if (key == PREF_COMPACT_MODE) {
       main_window->global_font_resync();
     } else if (key == PREF_CURRENT_THEME || key == PREF_CURRENT_BACKGROUND_THEME || key == PREF_THEME_BG_SETTING) {
@@ -137,6 +144,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
   current_output_display = main_text_display;
   create_button_panels();
+  create_status_panels();
 
   SetBackgroundColour(*wxBLACK);
   set_ansi_palette(MConfig::GetFontColors());
@@ -144,6 +152,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window->SetFocus();
   if (global_font)
     main_text_display->set_initial_font(global_font);
+  set_group_display_dock_state();
 
   direction_buttons->initial_setup();
   resize();
@@ -334,11 +343,12 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
   in.automap_docked = MConfig::GetAutomapDocked() != 0;
   add_button_layout_input(in);
   in.popup_buttons = false;
-  in.status_bar = false;
-  in.group_display = 0;
-  in.health_bar = false;
-  in.experience_bar = false;
-  in.enemy_bar = false;
+  in.status_bar = status_bar && MConfig::GetStatusBar();
+  in.group_display = group_display ? MConfig::GetGroupStatus() : 0;
+  in.group_h = group_display ? group_display->get_ysize() : 0;
+  in.health_bar = status_display && MConfig::GetHpbarEnable();
+  in.experience_bar = status_display && MConfig::GetExpDisplay();
+  in.enemy_bar = status_display && MConfig::GetEnemyHpbarEnable();
   in.channel_window = false;
   in.input_height = MConfig::GetInputHeight();
   in.channel_height = MConfig::GetChannelHeight();
@@ -355,6 +365,8 @@ void vesk_mw::resize()
   place_button_panels(r);
   if (input_window)
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
+
+  place_status_panels(r);
 
   const layout_rect &t = r.text_display;
   main_text_display->SetSize(t.x, t.y, t.w, t.h);
@@ -515,8 +527,6 @@ int vesk_mw::has_mouse_selection() { return main_text_display->text_control->has
 
 void vesk_mw::clear_mouse_selection() { main_text_display->text_control->clear_mouse_selection(); }
 
-// The status bar (with its scroll-lock indicator) is repainted here once it exists.
-void vesk_mw::repaint_status_bar() {}
 
 void vesk_mw::global_font_resync()
 {
@@ -571,9 +581,6 @@ void vesk_mw::swap_history(int set)
 
 
 void vesk_mw::clear_channel_window() {}
-
-
-void vesk_mw::run_record(const char *, const char *) {}
 
 int transfer_focus_main(wxWindow *window)
 {

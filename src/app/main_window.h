@@ -26,6 +26,9 @@ class vesk_main_window;
 class vesk_direction_buttons;
 class vesk_hint_buttons;
 class vesk_fkey_manager;
+class vesk_group_display;
+class vesk_status_display;
+class vesk_status_bar;
 
 // The window also receives what the stream demultiplexer separates out of
 // the server's bytes (text runs, records, echo switches, the bell).
@@ -121,6 +124,21 @@ public:
   void handle_dirs_record(const char *data);
   void handle_event_record(const char *data);
   void config_cmd_process(const char *command);
+  // The status display, status bar, sky bar and group display
+  // (app/status_wiring.cpp): their records, their steps at login and
+  // disconnect, their docking and the options they follow.
+  void create_status_panels();
+  void display_hp(const char *data);
+  void display_enemy_hp(const char *data);
+  void display_xp_percentages(const char *data);
+  void record_ping_time(int ms);
+  void set_group_display_dock_state();
+  void place_status_panels(const layout_result &r);
+  void status_panels_follow_options();
+  void status_panels_login();
+  void status_panels_disconnect();
+  void status_option_changed(int key, int value);
+  void status_button_font_resync();
   void send_config_update_to_server();
   void set_automap_display_enable(int enable);
 
@@ -234,6 +252,10 @@ public:
   int last_exits_value = 0;
   int last_ping_ms = -1;
   int divert_saved_scroll_pos = 0;
+  // The panels of the character's condition and group (hidden until login).
+  vesk_group_display *group_display = nullptr;
+  vesk_status_display *status_display = nullptr;
+  vesk_status_bar *status_bar = nullptr;
   // The main text display, and the display text goes to right now (the
   // main one unless text is diverted into a popup).
   vesk_main_window *main_text_display;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "e2e_client.h"
 #include "demo_server_harness.h"
 
@@ -192,10 +193,10 @@ screen_image read_screen()
            blue_mask = big_endian_word(xwd, 64);
   uint32_t colours = big_endian_word(xwd, 76);
   size_t pixels_at = header_size + (size_t)colours * 12;
-  // Xvfb's depth 24 comes as 24 or 32 bits per pixel.
-  const uint32_t pixel_bytes = bits_per_pixel / 8;
+  // Pixels of 24 bits take three bytes, of 32 bits four.
+  const uint32_t bytes_per_pixel = bits_per_pixel / 8;
   if (format != 2 || (bits_per_pixel != 24 && bits_per_pixel != 32) || width == 0 ||
-      bytes_per_line < width * pixel_bytes) {
+      bytes_per_line < width * bytes_per_pixel) {
     image.problem = -2;
     return image;
   }
@@ -209,13 +210,10 @@ screen_image read_screen()
   const unsigned char *rows = reinterpret_cast<const unsigned char *>(xwd.data()) + pixels_at;
   for (uint32_t y = 0; y < height; ++y) {
     const unsigned char *p = rows + (size_t)y * bytes_per_line;
-    for (uint32_t x = 0; x < width; ++x, p += pixel_bytes) {
+    for (uint32_t x = 0; x < width; ++x, p += bytes_per_pixel) {
       uint32_t pixel = 0;
-      for (uint32_t i = 0; i < pixel_bytes; ++i) {
-        // byte_order 0: least significant byte first.
-        uint32_t shift = byte_order == 0 ? 8 * i : 8 * (pixel_bytes - 1 - i);
-        pixel |= (uint32_t)p[i] << shift;
-      }
+      for (uint32_t i = 0; i < bytes_per_pixel; ++i)
+        pixel |= byte_order == 0 ? (uint32_t)p[i] << (8 * i) : (uint32_t)p[i] << (8 * (bytes_per_pixel - 1 - i));
       image.pixels.push_back((uint32_t)channel(pixel, red_mask) << 16 | (uint32_t)channel(pixel, green_mask) << 8 |
                              (uint32_t)channel(pixel, blue_mask));
     }
@@ -223,23 +221,29 @@ screen_image read_screen()
   return image;
 }
 
-bool near_colour(uint32_t pixel, int red, int green, int blue)
+bool near_colour(uint32_t pixel, int red, int green, int blue, int tolerance)
 {
-  return std::abs((int)(pixel >> 16 & 255) - red) <= 2 && std::abs((int)(pixel >> 8 & 255) - green) <= 2 &&
-         std::abs((int)(pixel & 255) - blue) <= 2;
+  return std::abs((int)(pixel >> 16 & 255) - red) <= tolerance &&
+         std::abs((int)(pixel >> 8 & 255) - green) <= tolerance && std::abs((int)(pixel & 255) - blue) <= tolerance;
 }
 
 } // namespace
 
-long count_screen_pixels(int red, int green, int blue)
+long count_screen_pixels(int red, int green, int blue) { return count_screen_pixels_in(0, 0, -1, -1, red, green, blue); }
+
+long count_screen_pixels_in(int left, int top, int w, int h, int red, int green, int blue, int tolerance)
 {
   screen_image image = read_screen();
   if (image.problem)
     return image.problem;
+  const long x0 = std::max(left, 0), y0 = std::max(top, 0);
+  const long x1 = w < 0 ? (long)image.width : std::min<long>(image.width, (long)left + w);
+  const long y1 = h < 0 ? (long)image.height : std::min<long>(image.height, (long)top + h);
   long n = 0;
-  for (uint32_t pixel : image.pixels)
-    if (near_colour(pixel, red, green, blue))
-      ++n;
+  for (long y = y0; y < y1; ++y)
+    for (long x = x0; x < x1; ++x)
+      if (near_colour(image.pixels[(size_t)(y * image.width + x)], red, green, blue, tolerance))
+        ++n;
   return n;
 }
 
@@ -253,7 +257,7 @@ bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *
   for (int row = 0; row < image.height; ++row)
     for (int col = image.width - 1; col >= 0; --col) {
       size_t at = (size_t)row * image.width + col;
-      if (near_colour(image.pixels[at], red, green, blue))
+      if (near_colour(image.pixels[at], red, green, blue, 2))
         run[at] = 1 + (col + 1 < image.width ? run[at + 1] : 0);
     }
   for (int row = 0; row + h <= image.height; ++row)

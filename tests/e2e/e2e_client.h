@@ -92,6 +92,9 @@ private:
 // with xwd; -1 when the screen could not be read, -2 when it is not a true
 // colour screen.
 long count_screen_pixels(int red, int green, int blue);
+// The same inside the screen rectangle (left, top, w, h) (a negative size:
+// to the screen's edge), each component within `tolerance`.
+long count_screen_pixels_in(int left, int top, int w, int h, int red, int green, int blue, int tolerance = 2);
 
 // The top-left corner of the first w x h rectangle in this colour on the
 // screen (each component within 2), scanning rows from the top; false when
