@@ -49,18 +49,22 @@ void vesk_mw::socket_connect(int port)
   display_refresh();
   Update();
 
+  begin_server_identity_check(port);
   struct sockaddr_in address;
   std::memset(&address, 0, sizeof(address));
   if (!vesk_dns_blocking_lookup(connect_address.c_str(), &address)) {
-    socket_disconnect("Unable to look up address for game server.");
+    socket_disconnect(connect_failure_message("Unable to look up address for game server.", port, true).c_str());
     display_refresh();
     return;
   }
   VESK_LOG(2, "vesk_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", connect_address.c_str(), port);
 
+  // A server whose identity is refused is closed inside the connect, right
+  // after its handshake: nothing, not even the identification, reaches it.
   if (game_socket.blocking_connect(&address, port, CONNECT_TIMEOUT_MS) < 0) {
     game_socket.disconnect_close();
-    socket_disconnect("Unable to connect to server.");
+    socket_disconnect(connect_failure_message("Unable to connect to server.", port, false).c_str());
+    explain_refused_server_identity();
     display_refresh();
     return;
   }
@@ -68,6 +72,7 @@ void vesk_mw::socket_connect(int port)
   // the socket stays in its connecting state and the handler never starts
   // reading until the player connects anew.
   VESK_LOG(2, "vesk_mw::socket_connect() - socket connect ok.\n");
+  report_server_identity();
   stream_demux.set_text_state();
   socket_write_buffer.clear();
   // Reading starts once the handler has seen the new connection.

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include <wx/timer.h>
 
 #include "app/gui_app.h"
 #include "app/layout.h"
 #include "net/outgoing_buffer.h"
+#include "net/server_identity.h"
 #include "net/stream_demux.h"
 #include "net/tcp_socket.h"
 #include "util/buffer.h"
@@ -167,6 +169,16 @@ public:
   // The per-tick reader and writer; connects on its first call.
   void socket_handler();
 
+  // Knowing the server (app/server_trust.cpp): the identity check of the
+  // connect about to start, the message of a failed connect with the line
+  // saying where and why, the note of a newly remembered identity, the
+  // explanation of a refused one, and "//trust", which accepts it.
+  void begin_server_identity_check(int port);
+  std::string connect_failure_message(const char *headline, int port, bool lookup_failed);
+  void report_server_identity();
+  void explain_refused_server_identity();
+  void trust_refused_server_identity();
+
   // The received byte stream: demultiplexed into text runs for the displays,
   // records for the dispatcher, echo switches and the bell.
   void process_socket_data(const char *data, int count);
@@ -230,6 +242,8 @@ public:
   // The game socket, the bytes queued for it and the demultiplexer of what
   // it receives.
   vesk_tcp_socket game_socket;
+  // Judges the server of every connect (remembered identities).
+  vesk_server_trust server_trust;
   vesk_outgoing_buffer socket_write_buffer;
   vesk_stream_demux stream_demux;
   // The first tick has started a connection.

@@ -63,8 +63,14 @@ int bound_socket(bool listening, int *port)
 
 } // namespace
 
-e2e_client::e2e_client(int port)
+e2e_client::e2e_client(int port, const std::string &home)
 {
+  if (home.empty()) {
+    own_home_.reset(new temp_dir());
+    home_ = own_home_->path();
+  } else {
+    home_ = home;
+  }
   const std::string dir = config_dir();
   run_capture("mkdir -p " + quoted(dir));
   write_file(dir + "/ombrith.cfg", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
@@ -76,7 +82,7 @@ e2e_client::e2e_client(int port)
                                    "  <connect_port>" + std::to_string(port) + "</connect_port>\n"
                                    "</system_config_list>\n"
                                    "\n");
-  process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_.path()}}, out_.path()));
+  process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_}}, out_.path()));
 }
 
 e2e_client::~e2e_client()

@@ -20,13 +20,15 @@ bool e2e_have_xdotool();
 
 class e2e_client {
 public:
-  // Starts the client against 127.0.0.1:port.
-  explicit e2e_client(int port);
+  // Starts the client against 127.0.0.1:port, with a fresh home directory
+  // or (home given) with that one, so that a later run finds what an
+  // earlier one kept there.
+  explicit e2e_client(int port, const std::string &home = "");
   ~e2e_client();
 
   child_process &process() { return *process_; }
-  const std::string &home() const { return home_.path(); }
-  std::string config_dir() const { return home_.path() + "/Library/Ombrith"; }
+  const std::string &home() const { return home_; }
+  std::string config_dir() const { return home_ + "/Library/Ombrith"; }
 
   // Waits for the main window (title "Ombrith" or "Ombrith - ...") and gives
   // it the keyboard focus; false if it did not appear.
@@ -50,7 +52,8 @@ public:
   static std::string shown_line_end(const std::string &text) { return text + "'\n"; }
 
 private:
-  temp_dir home_;
+  std::unique_ptr<temp_dir> own_home_;
+  std::string home_;
   temp_dir out_;
   std::string window_;
   std::unique_ptr<child_process> process_;
