@@ -11,6 +11,8 @@
 #include "gfx/embedded_window.h"
 #include "gfx/font.h"
 #include "input/line_edit.h"
+#include "panels/button_groups.h"
+#include "panels/group_display.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
 #include "util/platform.h"
@@ -63,19 +65,23 @@ public:
   }
   void refresh_prefs() override
   {
-    if (main_window)
-      main_window->refresh_prefs();
+    if (!main_window)
+      return;
+    main_window->status_panels_follow_options();
+    main_window->refresh_prefs();
   }
 
-  // The option's menu item is ticked first; then compact mode and font
-  // changes re-apply the text font, the main scroll bar option resets the
-  // scroll bars, a new layout moves the panels and a new theme or background
-  // style repaints everything in its colours.
+  // The option's menu item is ticked first and the panels that show it
+  // follow; then compact mode and font changes re-apply the text font, the
+  // main scroll bar option resets the scroll bars, a new layout moves the
+  // panels and a new theme or background style repaints everything in its
+  // colours.
   void option_changed(config_key key, int value) override
   {
     if (!main_window)
       return;
     main_window->sync_menu_option(key, value);
+    main_window->status_option_changed(key, value);
     switch (key) {
     case PREF_COMPACT_MODE:
       main_window->global_font_resync();
@@ -88,8 +94,6 @@ public:
       main_window->change_layout();
       break;
     case PREF_CURRENT_THEME:
-      main_window->global_change_theme(0);
-      break;
     case PREF_CURRENT_BACKGROUND_THEME:
     case PREF_THEME_BG_SETTING:
       main_window->global_change_theme(1);
@@ -98,17 +102,19 @@ public:
       break;
     }
   }
+  void fonts_changed() override
+  {
+    if (!main_window)
+      return;
+    main_window->global_font_resync();
+    main_window->button_font_resync();
+  }
   void refresh_themes() override
   {
     if (!main_window)
       return;
     main_window->check_theme_menu_items();
     main_window->global_change_theme(1);
-  }
-  void fonts_changed() override
-  {
-    if (main_window)
-      main_window->global_font_resync();
   }
 };
 
@@ -155,6 +161,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
   current_output_display = main_text_display;
+  create_button_panels();
+  create_status_panels();
   create_dialogs();
 
   // The menu bar, every check mark from the configuration.
@@ -166,7 +174,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window->SetFocus();
   if (global_font)
     main_text_display->set_initial_font(global_font);
+  set_group_display_dock_state();
 
+  direction_buttons->initial_setup();
   // The map size items follow the automap option.
   enable_menu_items();
   resize();
@@ -186,6 +196,7 @@ vesk_mw::~vesk_mw()
   ping_timer.Stop();
   save_timer.Stop();
   game_socket.disconnect_close();
+  destroy_button_panels();
   delete background_bitmap;
   background_bitmap = nullptr;
   if (main_window == this) {
@@ -356,15 +367,14 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
   // others are kept in the configuration and reported to the server.
   in.automap_enabled = false;
   in.automap_docked = MConfig::GetAutomapDocked() != 0;
-  in.direction_buttons = false;
-  in.hint_buttons = false;
-  in.fkey_buttons = false;
+  add_button_layout_input(in);
   in.popup_buttons = false;
-  in.status_bar = false;
-  in.group_display = 0;
-  in.health_bar = false;
-  in.experience_bar = false;
-  in.enemy_bar = false;
+  in.status_bar = status_bar && MConfig::GetStatusBar();
+  in.group_display = group_display ? MConfig::GetGroupStatus() : 0;
+  in.group_h = group_display ? group_display->get_ysize() : 0;
+  in.health_bar = status_display && MConfig::GetHpbarEnable();
+  in.experience_bar = status_display && MConfig::GetExpDisplay();
+  in.enemy_bar = status_display && MConfig::GetEnemyHpbarEnable();
   in.channel_window = false;
   in.input_height = MConfig::GetInputHeight();
   in.channel_height = MConfig::GetChannelHeight();
@@ -378,8 +388,11 @@ void vesk_mw::resize()
   int w, h;
   GetClientSize(&w, &h);
   layout_result r = compute_layout(gather_layout_input(w, h));
+  place_button_panels(r);
   if (input_window)
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
+
+  place_status_panels(r);
 
   const layout_rect &t = r.text_display;
   main_text_display->SetSize(t.x, t.y, t.w, t.h);
@@ -541,8 +554,6 @@ int vesk_mw::has_mouse_selection() { return main_text_display->text_control->has
 
 void vesk_mw::clear_mouse_selection() { main_text_display->text_control->clear_mouse_selection(); }
 
-// The status bar (with its scroll-lock indicator) is repainted here once it exists.
-void vesk_mw::repaint_status_bar() {}
 
 void vesk_mw::global_font_resync()
 {
@@ -593,9 +604,6 @@ void vesk_mw::swap_history(int set)
 
 
 void vesk_mw::clear_channel_window() {}
-
-
-void vesk_mw::run_record(const char *, const char *) {}
 
 int transfer_focus_main(wxWindow *window)
 {

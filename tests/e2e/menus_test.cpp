@@ -230,7 +230,7 @@ TEST(MenusEndToEnd, WindowSizeAndPlaceAreRememberedAcrossRuns)
 
   // The next run starts there.
   {
-    e2e_client client(nowhere.port(), elements);
+    e2e_client client(nowhere.port(), "", elements);
     ASSERT_TRUE(client.wait_window()) << client.process().stderr_text();
     int x = 0, y = 0, w = 0, h = 0;
     EXPECT_TRUE(wait_until(
@@ -242,7 +242,7 @@ TEST(MenusEndToEnd, WindowSizeAndPlaceAreRememberedAcrossRuns)
 
   // A place off every screen is not used; the size still is.
   {
-    e2e_client client(nowhere.port(), "  <window_width>700</window_width>\n  <window_height>500</window_height>\n"
+    e2e_client client(nowhere.port(), "", "  <window_width>700</window_width>\n  <window_height>500</window_height>\n"
                                       "  <window_x>9000</window_x>\n  <window_y>40</window_y>\n");
     ASSERT_TRUE(client.wait_window()) << client.process().stderr_text();
     int x = 0, y = 0, w = 0, h = 0;
