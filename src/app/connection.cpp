@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "net/dns_lookup.h"
+#include "panels/button_groups.h"
 #include "text/ansi_display.h"
 #include "util/buffer.h"
 
@@ -37,6 +38,9 @@ void vesk_mw::socket_connect(int port)
   // connections.
   if (!game_socket.ssl_enabled)
     game_socket.enable_ssl();
+  // The server programs the hint buttons anew on every connection.
+  if (hint_buttons)
+    hint_buttons->disable_cmd_buttons();
 
   display_set_default_colors();
   display_write("\n");
@@ -100,6 +104,8 @@ void vesk_mw::socket_disconnect(const char *message)
   swap_history(0);
   login_state = 0;
   SetTitle("Ombrith");
+  if (fkey_manager)
+    fkey_manager->enable_buttons(0);
   status_panels_disconnect();
 
   display_set_color(0, 55);
@@ -119,6 +125,8 @@ void vesk_mw::socket_disconnect(const char *message)
   display_write(" menu option.\n");
   display_write("\n");
   display_refresh();
+
+  button_panels_disconnected();
 
   // The channel window is laid out only while logged in.
   resize();

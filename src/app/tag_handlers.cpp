@@ -13,6 +13,7 @@
 #include "config/config_store.h"
 #include "input/line_edit.h"
 #include "net/tag_dispatch.h"
+#include "panels/button_groups.h"
 #include "panels/group_display.h"
 #include "panels/status_panels.h"
 #include "text/ansi_display.h"
@@ -97,6 +98,18 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_SOUND:
     handle_sound_record(data);
     break;
+  case REC_BCLEAR:
+    if (hint_buttons)
+      hint_buttons->clear();
+    break;
+  case REC_FKEY_BUTTON:
+    if (fkey_manager)
+      fkey_manager->setup_button(name, data);
+    break;
+  case REC_HINT_BUTTON:
+    if (hint_buttons)
+      hint_buttons->setup_button(name, data);
+    break;
   case REC_NCOMBAT:
     display_enemy_hp("");
     break;
@@ -133,10 +146,7 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_WALKFAIL:
   case REC_AREANAME:
   case REC_COMBAT:
-  case REC_BCLEAR:
   case REC_WINDOW_CREATE:
-  case REC_FKEY_BUTTON:
-  case REC_HINT_BUTTON:
     // Payloads of the panels: each panel parses its own.
     break;
   case REC_UNKNOWN:
@@ -157,6 +167,8 @@ void vesk_mw::handle_login_record(const char *data)
   last_login_time = std::time(nullptr);
   login_state = 2;
   swap_history(2);
+  if (fkey_manager)
+    fkey_manager->enable_buttons(1);
   status_panels_login();
   enable_local_echo();
   resize();
@@ -169,8 +181,15 @@ void vesk_mw::handle_dirs_record(const char *data)
   dirs_record d = parse_dirs_record(data);
   if (d.switch_state < 0)
     VESK_LOG(2, "Warning in vesk_mw::process_tagged_data(), bad dirs string '%s'.\n", data);
-  if (d.has_exits)
+  else if (direction_buttons && d.switch_state)
+    direction_buttons->enable();
+  else if (direction_buttons)
+    direction_buttons->disable();
+  if (d.has_exits) {
     last_exits_value = d.exits;
+    if (direction_buttons)
+      direction_buttons->enable(d.exits);
+  }
 }
 
 void vesk_mw::handle_event_record(const char *data)
@@ -267,6 +286,8 @@ void vesk_mw::channel_undivert() { channel_divert_flag = 0; }
 void vesk_mw::set_automap_display_enable(int enable)
 {
   MConfig::SetAutomapEnable(enable ? 1 : 0);
+  sync_menu_option(PREF_AUTOMAP_DISPLAY, MConfig::GetAutomapEnable());
+  enable_menu_items();
   resize();
 }
 
@@ -304,6 +325,8 @@ void vesk_mw::config_cmd_process(const char *command)
     break;
   case CFG_HINT_BUTTONS:
     MConfig::SetHintButton(on);
+    if (c.action == CFG_FLASH && hint_buttons)
+      hint_buttons->start_newbie_demo_mode_flashing();
     break;
   case CFG_FKEY_BUTTONS:
     MConfig::SetFkeyButton(on);

@@ -1,7 +1,7 @@
 // Sound in the real main window: the output starts with the window when the
 // sound option is on (or the option is switched off when it cannot), the
-// "sound" record and //soundtest play effects, and the sound switch stops
-// and starts the output.
+// "sound" record, //soundtest and button clicks play, and the sound switch
+// stops and starts the output.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/main_window.h"
+#include "app/menu_ids.h"
 #include "audio/audio_engine.h"
 #include "audio/audio_output.h"
 #include "audio_capture.h"
@@ -20,6 +21,7 @@
 #include "gfx/images.h"
 #include "gfx/themes.h"
 #include "ogg_writer.h"
+#include "panels/buttons.h"
 #include "process_util.h"
 #include "test_support.h"
 
@@ -92,6 +94,7 @@ TEST_F(WindowSound, WithoutADeviceTheSoundOptionIsSwitchedOff)
                                     "Disabling in config.\n"))
       << log->text();
   EXPECT_EQ(MConfig::GetSystemAudio(), 0);
+  EXPECT_FALSE(mw->GetMenuBar()->IsChecked(MENU_SOUNDS)) << "the menu item follows";
   EXPECT_EQ(mw->config_update_pending, 1) << "the next report tells the server";
   EXPECT_EQ(vesk_audio_object::global_audio_enabled, 0);
   // With sound off the records are not even looked at.
@@ -121,6 +124,16 @@ TEST_F(WindowSound, RecordsAndSoundtestPlayAndTheSwitchStopsAndStarts)
   ASSERT_TRUE(device->wait_segments(2, 20));
   EXPECT_EQ(device->segments()[1], gong);
 
+  // A pressed button clicks: a short burst, the same on both channels.
+  ASSERT_NE(vesk_button_host(), nullptr);
+  vesk_button_host()->click_sound();
+  ASSERT_TRUE(device->wait_segments(3, 20));
+  std::vector<int16_t> click = device->segments()[2];
+  EXPECT_GT(click.size(), 2 * 300u);
+  EXPECT_LE(click.size(), 2 * 351u);
+  for (size_t i = 0; i < click.size(); i += 2)
+    ASSERT_EQ(click[i], click[i + 1]);
+
   // Off: the output stops and records are ignored.
   MConfig::SetSystemAudio(0);
   EXPECT_EQ(vesk_audio_object::global_audio_enabled, 0);
@@ -133,8 +146,8 @@ TEST_F(WindowSound, RecordsAndSoundtestPlayAndTheSwitchStopsAndStarts)
   ASSERT_EQ(MConfig::GetSystemAudio(), 1) << log->text();
   ASSERT_TRUE(wait_until([] { return vesk_audio_object::global_audio_starting == 0; }, 20));
   mw->process_tagged_data("sound", "chime", 5);
-  ASSERT_TRUE(device->wait_segments(3, 20));
-  EXPECT_EQ(device->segments()[2], chime);
+  ASSERT_TRUE(device->wait_segments(4, 20));
+  EXPECT_EQ(device->segments()[3], chime);
 }
 
 } // namespace

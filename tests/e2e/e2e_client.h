@@ -31,8 +31,10 @@ class e2e_client {
 public:
   // Starts the client against 127.0.0.1:port, with a fresh home directory
   // or (home given) with that one, so that a later run finds what an
-  // earlier one kept there.
-  explicit e2e_client(int port, const std::string &home = "", const e2e_options &options = e2e_options());
+  // earlier one kept there; `system_elements` go into the seeded system
+  // configuration as they are (lines of elements).
+  explicit e2e_client(int port, const std::string &home = "", const std::string &system_elements = "",
+                      const e2e_options &options = e2e_options());
   ~e2e_client();
 
   child_process &process() { return *process_; }
@@ -49,6 +51,8 @@ public:
   void xdotool(const std::string &arguments);
   // Types a line and presses Return.
   void enter(const std::string &line);
+  // The main window's X window id (after wait_window).
+  const std::string &window() const { return window_; }
 
   // The client's debug log so far.
   std::string log() const;
@@ -108,5 +112,10 @@ long count_screen_pixels(int red, int green, int blue);
 // The same inside the screen rectangle (left, top, w, h) (a negative size:
 // to the screen's edge), each component within `tolerance`.
 long count_screen_pixels_in(int left, int top, int w, int h, int red, int green, int blue, int tolerance = 2);
+
+// The top-left corner of the first w x h rectangle in this colour on the
+// screen (each component within 2), scanning rows from the top; false when
+// there is none or the screen could not be read.
+bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *y);
 
 #endif

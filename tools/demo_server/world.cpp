@@ -1,4 +1,5 @@
 #include "world.h"
+#include "world_buttons.h"
 
 #include <cctype>
 #include <cstdio>
@@ -85,11 +86,12 @@ const demo_world::command_def demo_world::commands[] = {
     {"who", 2, &demo_world::cmd_who, "who is playing"},
     {"score", 2, &demo_world::cmd_score, "your health and progress"},
     {"time", 1, &demo_world::cmd_time, "the time of day"},
-    {"show", 2, &demo_world::cmd_show, "point out a panel: show map, bars, exp, input, text"},
+    {"show", 2, &demo_world::cmd_show, "point out a panel: show map, bars, exp, input, text, buttons, dirs, keys"},
     {"ring", 2, &demo_world::cmd_ring, "ring the bell (in the bell tower)"},
     {"touch", 2, &demo_world::cmd_touch, "touch something (try the runes in the clearing)"},
     {"buy", 2, &demo_world::cmd_buy, "buy something (at the market or in the inn)"},
     {"practice", 2, &demo_world::cmd_practice, "practise your swordplay (in the guild or the smithy)"},
+    {"out", 3, &demo_world::cmd_out, "leave a building"},
     {"kill", 1, &demo_world::cmd_kill, "fight something (the rat in the inn's cellar)"},
     {"flee", 2, &demo_world::cmd_flee, "run from a fight"},
     {"wield", 2, &demo_world::cmd_wield, "draw your sword"},
@@ -267,7 +269,8 @@ void demo_world::show_room(session &s, int direction)
   dirs += (char)('A' + (mask & 31));
   const std::string sky = sky_record(s);
   s.sent_sky = sky;
-  send(s, map_record(s.room, direction) + demo_record("dirs", dirs) + demo_record("areaname", r.area) + sky);
+  send(s, map_record(s.room, direction) + demo_record("dirs", dirs) + demo_record("areaname", r.area) + sky +
+              demo_room_button(r.key));
 
   std::string text = C_BOLD C_CYAN + std::string(r.name) + C_RESET "\r\n" C_WHITE + wrap(r.description, 76);
   std::string exit_list;
@@ -319,6 +322,7 @@ void demo_world::enter_game(session &s)
   // character settings follow). A client still using the default
   // identifier it made for itself gets a real one.
   send(s, demo_record("login", s.name));
+  send(s, demo_login_buttons());
   std::string id = s.client_id.substr(0, s.client_id.find(' '));
   if (id.empty() || id.compare(0, 4, "DFLT") == 0) {
     std::string fresh = new_client_identifier();
@@ -330,7 +334,9 @@ void demo_world::enter_game(session &s)
            "north" C_RESET C_WHITE ", " C_BOLD C_YELLOW "east" C_RESET C_WHITE ", " C_BOLD C_YELLOW "south" C_RESET
            C_WHITE ", " C_BOLD C_YELLOW "west" C_RESET C_WHITE " (or n, e, s, w) and the rest." C_RESET "\r\n" C_WHITE
            "The flashing box at the bottom is your command line: type there. " C_BOLD C_YELLOW "show" C_RESET C_WHITE
-           " points out the other panels." C_RESET "\r\n\r\n");
+           " points out the other panels." C_RESET "\r\n" C_WHITE "The buttons on the right run the commands a "
+           "newcomer needs; " C_BOLD C_YELLOW "show dirs" C_RESET C_WHITE " adds buttons to walk with, " C_BOLD
+           C_YELLOW "show keys" C_RESET C_WHITE " the function keys F1 to F8." C_RESET "\r\n\r\n");
   send(s, demo_record("config", "input_window flash"));
   send(s, demo_record("xpp", std::to_string(s.progress) + " 40"));
   send_panel_records(s, true);
@@ -446,6 +452,9 @@ void demo_world::cmd_show(session &s, const std::string &args)
       {"exp", "exp_bar enable", "The experience bar is switched on."},
       {"input", "input_window flash", "Your command line flashes: everything you type goes there."},
       {"text", "main_window flash", "The text window flashes: the game's words appear there."},
+      {"buttons", "hint_buttons flash", "The buttons on the right flash: each runs a command for you."},
+      {"dirs", "direction_buttons enable", "Buttons to walk with appear; the lit ones lead somewhere."},
+      {"keys", "fkey_buttons enable", "The function keys F1 to F8 appear under the text, with what they do."},
   };
   std::string word = args.substr(0, args.find(' '));
   for (char &c : word)
@@ -460,7 +469,9 @@ void demo_world::cmd_show(session &s, const std::string &args)
   }
   write(s, C_WHITE "Show what? Try " C_BOLD C_YELLOW "show map" C_RESET C_WHITE ", " C_BOLD C_YELLOW "show bars"
            C_RESET C_WHITE ", " C_BOLD C_YELLOW "show exp" C_RESET C_WHITE ", " C_BOLD C_YELLOW "show input"
-           C_RESET C_WHITE " or " C_BOLD C_YELLOW "show text" C_RESET C_WHITE "." C_RESET "\r\n");
+           C_RESET C_WHITE ", " C_BOLD C_YELLOW "show text" C_RESET C_WHITE ", " C_BOLD C_YELLOW "show buttons"
+           C_RESET C_WHITE ", " C_BOLD C_YELLOW "show dirs" C_RESET C_WHITE " or " C_BOLD C_YELLOW "show keys"
+           C_RESET C_WHITE "." C_RESET "\r\n");
   prompt(s);
 }
 
@@ -510,8 +521,15 @@ void demo_world::cmd_help(session &s, const std::string &)
   prompt(s);
 }
 
-void demo_world::cmd_quit(session &s, const std::string &)
+void demo_world::cmd_quit(session &s, const std::string &args)
 {
+  // The client asks "quit -check" before it offers to log the character
+  // off; nothing stops a character from leaving this world.
+  if (args == "-check") {
+    write(s, C_WHITE "You could leave the game safely right now." C_RESET "\r\n");
+    prompt(s);
+    return;
+  }
   write(s, C_BOLD C_YELLOW "Farewell, " + s.name + ". Come back soon!" C_RESET "\r\n");
   s.stage = 3;
   tell_room(s.room, &s, C_YELLOW + s.name + " fades away." C_RESET);
@@ -608,6 +626,8 @@ void demo_world::on_line(demo_client &client, const std::string &raw)
     prompt(s);
     return;
   }
+  // What the client's buttons and function keys send.
+  line = demo_button_line(line);
   // The answer starts on a line of its own, after the client's echo of the
   // command.
   write(s, "\r\n");

@@ -129,6 +129,7 @@ private:
   // The sound of walking from one room into another: a door where there is
   // one, footsteps otherwise.
   const char *walk_sound(int from, int to) const;
+  void cmd_out(session &s, const std::string &args); // world_buttons.cpp
   void cmd_quit(session &s, const std::string &args);
 
   // Status panels in play (world_status.cpp).
