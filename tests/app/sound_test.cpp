@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <wx/menu.h>
+
 #include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/main_window.h"
