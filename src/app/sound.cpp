@@ -12,10 +12,9 @@ void vesk_mw::start_audio_at_startup()
     return;
   VESK_LOG(2, "Warning in vesk_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n");
   // Stored directly: the setter would try to stop the output that never
-  // started. The menu check follows and the next report says sound is off.
+  // started. The menu check follows; the report at login says sound is off.
   MConfig::Instance()->system_audio_enable = 0;
   MConfig::hook().option_changed(PREF_SYSTEM_AUDIO, 0);
-  MConfig::hook().report_settings();
 }
 
 void vesk_mw::handle_sound_record(const char *data)

@@ -97,7 +97,6 @@ TEST_F(WindowSound, WithoutADeviceTheSoundOptionIsSwitchedOff)
       << log->text();
   EXPECT_EQ(MConfig::GetSystemAudio(), 0);
   EXPECT_FALSE(mw->GetMenuBar()->IsChecked(MENU_SOUNDS)) << "the menu item follows";
-  EXPECT_EQ(mw->config_update_pending, 1) << "the next report tells the server";
   EXPECT_EQ(vesk_audio_object::global_audio_enabled, 0);
   // With sound off the records are not even looked at.
   mw->process_tagged_data("sound", "anything", 8);
