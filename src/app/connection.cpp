@@ -95,6 +95,7 @@ void vesk_mw::socket_disconnect(const char *message)
   swap_history(0);
   login_state = 0;
   SetTitle("Ombrith");
+  enable_automap();
 
   display_set_color(0, 55);
   display_write("\n");
@@ -113,6 +114,7 @@ void vesk_mw::socket_disconnect(const char *message)
   display_write(" menu option.\n");
   display_write("\n");
   display_refresh();
+  clear_automap();
 
   // The channel window is laid out only while logged in.
   resize();

@@ -11,6 +11,7 @@
 #include "gfx/embedded_window.h"
 #include "gfx/font.h"
 #include "input/line_edit.h"
+#include "panels/automap.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
 #include "util/platform.h"
@@ -61,7 +62,12 @@ public:
     if (main_window)
       main_window->config_update_pending = 1;
   }
-  void refresh_prefs() override { relayout(); }
+  void refresh_prefs() override
+  {
+    if (main_window)
+      main_window->refresh_automap_prefs();
+    relayout();
+  }
 
   // Text display: compact mode and font changes re-apply the text font, the
   // main scroll bar option resets the scroll bars.
@@ -71,6 +77,10 @@ public:
       return;
     if (key == PREF_COMPACT_MODE) {
       main_window->global_font_resync();
+    } else if (key == PREF_CURRENT_LAYOUT) {
+      // Embedded keeps a docked map in the text area, the others beside it.
+      main_window->set_automap_dock_state();
+      relayout();
     } else if (key == PREF_MW_SCROLLBAR_ENABLE) {
       main_window->reset_scrollbars();
       main_window->Refresh();
@@ -126,6 +136,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
   current_output_display = main_text_display;
+  create_automap_panels();
 
   SetBackgroundColour(*wxBLACK);
   set_ansi_palette(MConfig::GetFontColors());
@@ -133,6 +144,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window->SetFocus();
   if (global_font)
     main_text_display->set_initial_font(global_font);
+
+  set_automap_dock_state();
+  enable_automap();
 
   resize();
   Refresh();
@@ -317,8 +331,12 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
   in.layout = MConfig::GetLayout();
   // Only panels that exist in this window take room; the switches of the
   // others are kept in the configuration and reported to the server.
-  in.automap_enabled = false;
+  in.automap_enabled = global_automap_display && MConfig::GetAutomapEnable() != 0;
   in.automap_docked = MConfig::GetAutomapDocked() != 0;
+  if (global_automap_display) {
+    in.automap_w = global_automap_display->get_x_size();
+    in.automap_h = global_automap_display->get_y_size();
+  }
   in.direction_buttons = false;
   in.hint_buttons = false;
   in.fkey_buttons = false;
@@ -341,6 +359,7 @@ void vesk_mw::resize()
   int w, h;
   GetClientSize(&w, &h);
   layout_result r = compute_layout(gather_layout_input(w, h));
+  place_automap(r);
   if (input_window)
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
 
@@ -524,12 +543,6 @@ void vesk_mw::set_channel_window_scrolling(int) {}
 int vesk_mw::channel_window_scrolling_enabled() { return 1; }
 
 void vesk_mw::toggle_popup_window(int) {}
-
-void vesk_mw::toggle_automap_display() {}
-
-void vesk_mw::incr_automap_size() {}
-
-void vesk_mw::decr_automap_size() {}
 
 void vesk_mw::history_display()
 {

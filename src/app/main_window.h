@@ -12,6 +12,7 @@
 #include "app/layout.h"
 #include "net/outgoing_buffer.h"
 #include "net/stream_demux.h"
+#include "net/tag_dispatch.h"
 #include "net/tcp_socket.h"
 #include "util/buffer.h"
 
@@ -94,6 +95,22 @@ public:
   void incr_automap_size();
   void decr_automap_size();
 
+  // The automap (app/automap_wiring.cpp): its frame and display, docking,
+  // the on/off switch, sizes, its place in the layout, its records.
+  void create_automap_panels();
+  void set_automap_dock_state();
+  void enable_automap();
+  void set_automap_display_enable(int enable);
+  void set_automap_size(int size);
+  // Size, dock and switch of the current character's configuration.
+  void refresh_automap_prefs();
+  void place_automap(const layout_result &r);
+  void automap_record(record_kind kind, const char *data, int length);
+  void set_automap_exits(int exits);
+  void flash_automap();
+  // The connection closed: no map, no area, no combat.
+  void clear_automap();
+
   // The one path of every outgoing line: client commands, local echo, sending.
   void handle_async_control_command(const char *line, int echo);
   void send_command_help();
@@ -114,7 +131,6 @@ public:
   void handle_event_record(const char *data);
   void config_cmd_process(const char *command);
   void send_config_update_to_server();
-  void set_automap_display_enable(int enable);
 
   // Redirections of received text into popup displays and channels.
   void mc_divert(const char *name);

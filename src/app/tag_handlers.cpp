@@ -56,9 +56,9 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
     data = "";
     length = 0;
   }
-  (void)length;
   int button = 0;
-  switch (classify_record(name, &button)) {
+  const record_kind kind = classify_record(name, &button);
+  switch (kind) {
   case REC_LOGIN:
     handle_login_record(data);
     break;
@@ -97,6 +97,8 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_AREANAME:
   case REC_COMBAT:
   case REC_NCOMBAT:
+    automap_record(kind, data, length);
+    break;
   case REC_ENEMYHP:
   case REC_GROUP:
   case REC_XPP:
@@ -128,6 +130,7 @@ void vesk_mw::handle_login_record(const char *data)
   last_login_time = std::time(nullptr);
   login_state = 2;
   swap_history(2);
+  enable_automap();
   enable_local_echo();
   resize();
   Refresh();
@@ -139,8 +142,10 @@ void vesk_mw::handle_dirs_record(const char *data)
   dirs_record d = parse_dirs_record(data);
   if (d.switch_state < 0)
     VESK_LOG(2, "Warning in vesk_mw::process_tagged_data(), bad dirs string '%s'.\n", data);
-  if (d.has_exits)
+  if (d.has_exits) {
     last_exits_value = d.exits;
+    set_automap_exits(d.exits);
+  }
 }
 
 void vesk_mw::handle_event_record(const char *data)
@@ -229,12 +234,6 @@ void vesk_mw::channel_divert(const char *) { channel_divert_flag = 1; }
 
 void vesk_mw::channel_undivert() { channel_divert_flag = 0; }
 
-void vesk_mw::set_automap_display_enable(int enable)
-{
-  MConfig::SetAutomapEnable(enable ? 1 : 0);
-  resize();
-}
-
 namespace {
 
 void log_bad_config_argument(config_target target, const char *argument)
@@ -266,6 +265,8 @@ void vesk_mw::config_cmd_process(const char *command)
   case CFG_AUTOMAP:
     if (MConfig::GetAutomapEnable() != on)
       set_automap_display_enable(on);
+    if (c.action == CFG_FLASH)
+      flash_automap();
     break;
   case CFG_HINT_BUTTONS:
     MConfig::SetHintButton(on);

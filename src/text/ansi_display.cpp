@@ -224,8 +224,37 @@ void vesk_main_window::resize(int bitmap_replaced)
     set_scrollbar_enable(wanted);
     vesk_ansi_display::resize(bitmap_replaced);
   }
-  // The docked automap and group display are placed here (upper right of the
-  // text, automap first) once those panels exist; until then neither is set.
+  place_docked_automap();
+}
+
+vesk_main_window::overlay_slot vesk_main_window::place_docked_automap()
+{
+  const int tw = text_control ? text_control->GetSize().GetWidth() : 0;
+  overlay_slot below;
+  if (!docked_automap) {
+    below.width = tw / 5;
+    below.x = tw - below.width - 10;
+    below.y = 10;
+    return below;
+  }
+  // Two pixels in from the text's upper right corner (twice the map's frame).
+  const int m = 2;
+  const wxSize a = docked_automap->GetSize();
+  below.width = a.GetWidth();
+  below.x = tw - a.GetWidth() - m;
+  below.y = m;
+  if (docked_automap->GetParent() != text_control)
+    return below;
+  docked_automap->Move(below.x, m);
+  if (main_window && main_window->login_state == 2) {
+    const bool on = MConfig::GetAutomapEnable() != 0;
+    docked_automap->Show(on);
+    if (on)
+      below.y = m + a.GetHeight() + 10;
+  } else {
+    docked_automap->Hide();
+  }
+  return below;
 }
 
 // Client-side triggers hang here. At the verbose debug level every completed

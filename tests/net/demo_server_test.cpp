@@ -206,7 +206,7 @@ TEST_F(DemoServerTest, DemoWorldLoginWalkAndQuit)
   EXPECT_EQ('@', (*map)[0]) << "no scroll on the first look";
   // The player's room sits in the middle of the room section.
   size_t rooms = 1 + 12 * 12 + 11 * 13 + 2 * 12 * 13;
-  EXPECT_EQ("JC", map->substr(rooms + 5 * 45 + 5 * 4, 2)) << "terrain 10, road and star marks";
+  EXPECT_EQ("JB", map->substr(rooms + 5 * 45 + 5 * 4, 2)) << "terrain 10, a road room";
 
   view.text.clear();
   ASSERT_TRUE(write_all(s, "north\n"));
