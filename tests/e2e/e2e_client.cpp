@@ -93,8 +93,8 @@ bool e2e_client::wait_window(double seconds)
       [&] {
         if (!process_->running())
           return true;
-        window_ = trimmed(run_capture("xdotool search --onlyvisible --pid " + std::to_string(process_->pid()) +
-                                      " --name '^Ombrith' 2>/dev/null | head -1"));
+        window_ = trimmed(run_capture("xdotool search --all --onlyvisible --pid " + std::to_string(process_->pid()) +
+                                      " --name '^Ombrith( - |$)' 2>/dev/null | head -1"));
         return !window_.empty();
       },
       seconds);
@@ -102,6 +102,31 @@ bool e2e_client::wait_window(double seconds)
     return false;
   run_capture("xdotool windowfocus --sync " + window_ + " 2>&1");
   return true;
+}
+
+bool e2e_client::window_geometry(int *x, int *y, int *width, int *height)
+{
+  if (window_.empty())
+    return false;
+  // "X=.. Y=.. WIDTH=.. HEIGHT=.." lines.
+  std::string shell = run_capture("xdotool getwindowgeometry --shell " + window_ + " 2>/dev/null");
+  auto value = [&](const std::string &name, int *out) {
+    size_t at = shell.find("\n" + name + "=");
+    if (at == std::string::npos && shell.compare(0, name.size() + 1, name + "=") == 0)
+      at = 0;
+    else if (at != std::string::npos)
+      ++at;
+    if (at == std::string::npos)
+      return false;
+    *out = std::atoi(shell.c_str() + at + name.size() + 1);
+    return true;
+  };
+  return value("X", x) && value("Y", y) && value("WIDTH", width) && value("HEIGHT", height);
+}
+
+void e2e_client::click_at(int x, int y)
+{
+  xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
 void e2e_client::xdotool(const std::string &arguments) { run_capture("xdotool " + arguments + " 2>&1"); }
@@ -165,6 +190,55 @@ int channel(uint32_t pixel, uint32_t mask)
 }
 
 } // namespace
+
+bool screen_image::capture(const std::string &window)
+{
+  data_ = run_capture("xwd " + (window.empty() ? std::string("-root") : "-id " + window) + " -silent 2>/dev/null");
+  if (data_.size() < 100)
+    return false;
+  uint32_t header_size = big_endian_word(data_, 0);
+  uint32_t format = big_endian_word(data_, 8);
+  width_ = (int)big_endian_word(data_, 16);
+  height_ = (int)big_endian_word(data_, 20);
+  little_endian_ = big_endian_word(data_, 28) == 0;
+  bytes_per_pixel_ = (int)big_endian_word(data_, 44) / 8;
+  bytes_per_line_ = (int)big_endian_word(data_, 48);
+  red_mask_ = big_endian_word(data_, 56);
+  green_mask_ = big_endian_word(data_, 60);
+  blue_mask_ = big_endian_word(data_, 64);
+  pixels_at_ = header_size + (size_t)big_endian_word(data_, 76) * 12;
+  if (format != 2 || (bytes_per_pixel_ != 3 && bytes_per_pixel_ != 4) || width_ <= 0 ||
+      bytes_per_line_ < width_ * bytes_per_pixel_)
+    return false;
+  return data_.size() >= pixels_at_ + (size_t)bytes_per_line_ * (size_t)height_;
+}
+
+void screen_image::rgb(int x, int y, int *red, int *green, int *blue) const
+{
+  *red = *green = *blue = -1;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    return;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(data_.data()) + pixels_at_ +
+                           (size_t)y * bytes_per_line_ + (size_t)x * bytes_per_pixel_;
+  uint32_t pixel = 0;
+  for (int i = 0; i < bytes_per_pixel_; ++i)
+    pixel |= little_endian_ ? (uint32_t)p[i] << (8 * i) : (uint32_t)p[i] << (8 * (bytes_per_pixel_ - 1 - i));
+  *red = channel(pixel, red_mask_);
+  *green = channel(pixel, green_mask_);
+  *blue = channel(pixel, blue_mask_);
+}
+
+int screen_image::count(int x0, int y0, int x1, int y1, int red, int green, int blue) const
+{
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      int r, g, b;
+      rgb(x, y, &r, &g, &b);
+      n += std::abs(r - red) <= 2 && std::abs(g - green) <= 2 && std::abs(b - blue) <= 2;
+    }
+  return n;
+}
 
 long count_screen_pixels(int red, int green, int blue)
 {

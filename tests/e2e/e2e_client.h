@@ -39,6 +39,11 @@ public:
   // Types a line and presses Return.
   void enter(const std::string &line);
 
+  // Position and size on the screen of the main window; false if unknown.
+  bool window_geometry(int *x, int *y, int *width, int *height);
+  // Moves the pointer there and presses the left button.
+  void click_at(int x, int y);
+
   // The client's debug log so far.
   std::string log() const;
   // Waits until the log contains `text`.
@@ -86,6 +91,27 @@ public:
 private:
   int fd_;
   int port_;
+};
+
+// The whole screen as read with xwd, for looking at single pixels.
+class screen_image {
+public:
+  // Reads the screen, or only the window with that X identifier. False when
+  // it could not be read or is not true colour.
+  bool capture(const std::string &window = "");
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Red, green and blue of a pixel; (-1, -1, -1) outside the screen.
+  void rgb(int x, int y, int *red, int *green, int *blue) const;
+  // Pixels of the rectangle whose colour is within 2 of each component.
+  int count(int x0, int y0, int x1, int y1, int red, int green, int blue) const;
+
+private:
+  std::string data_;
+  size_t pixels_at_ = 0;
+  int width_ = 0, height_ = 0, bytes_per_pixel_ = 0, bytes_per_line_ = 0;
+  bool little_endian_ = true;
+  unsigned red_mask_ = 0, green_mask_ = 0, blue_mask_ = 0;
 };
 
 // Pixels of this colour on the whole screen (each component within 2), read
