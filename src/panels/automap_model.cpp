@@ -146,6 +146,38 @@ automap_payload_info automap_read_payload(const char *data, int length, automap_
   return info;
 }
 
+std::string automap_write_payload(const automap_grid &g, int move_code, int zoom_code)
+{
+  std::string m(1, (char)move_code);
+  m.reserve(1 + 12 * 12 + 11 * 13 + 2 * 12 * 13 + 11 * 45 + 1);
+  for (int y = 0; y <= 22; y += 2) {
+    for (int x = 1; x <= 21; x += 2)
+      m += (char)(64 + g.cell[x][y][CELL_PASSAGE]);
+    m += '\n';
+  }
+  for (int y = 1; y <= 21; y += 2) {
+    for (int x = 0; x <= 22; x += 2)
+      m += (char)(64 + g.cell[x][y][CELL_PASSAGE]);
+    m += '\n';
+  }
+  for (int shift : {0, 16}) {
+    for (int y = 0; y <= 22; y += 2) {
+      for (int x = 0; x <= 22; x += 2)
+        m += (char)(64 | ((g.cell[x][y][CELL_PASSAGE] >> shift) & 0x3F));
+      m += '\n';
+    }
+  }
+  for (int y = 1; y <= 21; y += 2) {
+    for (int x = 1; x <= 21; x += 2)
+      for (int k = 0; k < 4; ++k)
+        m += (char)(64 + g.cell[x][y][k]);
+    m += '\n';
+  }
+  if (zoom_code)
+    m += (char)zoom_code;
+  return m;
+}
+
 void automap_move_offset(int move_code, int size, int *scroll_x, int *scroll_y)
 {
   const int d = 2 * size;

@@ -94,6 +94,10 @@ struct automap_payload_info {
 // their excess; a payload cut short leaves the rest of the grid empty.
 automap_payload_info automap_read_payload(const char *data, int length, automap_grid &grid);
 
+// Writes a grid as a map payload, the reverse of automap_read_payload: the
+// move code, every section line by line, and the zoom code unless it is 0.
+std::string automap_write_payload(const automap_grid &grid, int move_code, int zoom_code = 0);
+
 // Offset of a new map for a move code: where it starts before sliding into
 // place. Codes other than 'A'-'H' do not scroll.
 void automap_move_offset(int move_code, int size, int *scroll_x, int *scroll_y);

@@ -1,9 +1,12 @@
 // The demo world's automap: the map record of the 11 x 11 rooms around the
 // player (terrain, road and trail marks, walls wherever two neighbours are
 // not linked, coloured marks on the doors below), and the doors themselves.
+// The record is written by the client's own payload writer.
 #include "world.h"
 
 #include <cstring>
+
+#include "panels/automap_model.h"
 
 namespace {
 
@@ -13,14 +16,14 @@ namespace {
 struct demo_door {
   const char *room;
   const char *direction;
-  char mark;           // passage value of the map record: 'B' green, 'C' red
+  int mark;            // PASSAGE_GREEN or PASSAGE_RED
   const char *locked;  // what the player is told; null for an open door
 };
 
 const demo_door demo_doors[] = {
-    {"smithy", "east", 'C', "The iron-bound door to the yard is locked. The smith keeps the key."},
-    {"smithy_yard", "west", 'C', "The iron-bound door to the smithy is locked."},
-    {"market", "south", 'B', nullptr},
+    {"smithy", "east", PASSAGE_RED, "The iron-bound door to the yard is locked. The smith keeps the key."},
+    {"smithy_yard", "west", PASSAGE_RED, "The iron-bound door to the smithy is locked."},
+    {"market", "south", PASSAGE_GREEN, nullptr},
 };
 
 int direction_index(const char *name)
@@ -61,8 +64,8 @@ std::string demo_world::map_record(int room, int direction) const
         return true;
     return false;
   };
-  // The mark of a door between two linked rooms, '@' (open) without one.
-  auto door_mark = [&](int a, int b) -> char {
+  // The mark of a door between two linked rooms; open without one.
+  auto door_mark = [&](int a, int b) -> int {
     for (const demo_door &door : demo_doors) {
       int from = find_room(door.room), d = direction_index(door.direction);
       if (from < 0 || d < 0)
@@ -71,59 +74,46 @@ std::string demo_world::map_record(int room, int direction) const
       if ((from == a && to == b) || (from == b && to == a))
         return door.mark;
     }
-    return '@';
+    return PASSAGE_OPEN;
   };
   // Nothing between two empty cells; open (or a door) between linked
   // rooms; a wall everywhere else. Diagonals the same, so that a corner
   // with no room on one of its diagonals lets the other one's road through.
-  auto passage = [&](int a, int b) -> char {
+  auto passage = [&](int a, int b) -> int {
     if (a < 0 && b < 0)
-      return '@';
-    return linked(a, b) ? door_mark(a, b) : 'D';
+      return PASSAGE_OPEN;
+    return linked(a, b) ? door_mark(a, b) : PASSAGE_WALL;
   };
 
-  std::string m;
-  const direction_def *moved = direction >= 0 && direction < demo_direction_count ? &demo_directions[direction] : nullptr;
-  m += moved ? moved->move_code : '@';
-  for (int y = 0; y <= 22; y += 2) { // north-south passages
-    for (int x = 1; x <= 21; x += 2)
-      m += passage(room_at_cell(x, y - 1), room_at_cell(x, y + 1));
-    m += '\n';
-  }
-  for (int y = 1; y <= 21; y += 2) { // east-west passages
-    for (int x = 0; x <= 22; x += 2)
-      m += passage(room_at_cell(x - 1, y), room_at_cell(x + 1, y));
-    m += '\n';
-  }
-  for (int y = 0; y <= 22; y += 2) { // corners, northwest-southeast diagonal
-    for (int x = 0; x <= 22; x += 2)
-      m += passage(room_at_cell(x - 1, y - 1), room_at_cell(x + 1, y + 1));
-    m += '\n';
-  }
-  for (int y = 0; y <= 22; y += 2) { // corners, northeast-southwest diagonal
-    for (int x = 0; x <= 22; x += 2)
-      m += passage(room_at_cell(x + 1, y - 1), room_at_cell(x - 1, y + 1));
-    m += '\n';
-  }
-  for (int y = 1; y <= 21; y += 2) { // rooms: terrain, marks, texture seed, spare
-    for (int x = 1; x <= 21; x += 2) {
-      int r = room_at_cell(x, y);
-      if (r < 0) {
-        m += "@@@@";
-        continue;
+  automap_grid grid;
+  for (int y = 0; y <= 22; ++y) {
+    for (int x = 0; x <= 22; ++x) {
+      int *cell = grid.cell[x][y];
+      if ((x & 1) && (y & 1)) { // a room: terrain, marks, texture seed
+        int r = room_at_cell(x, y);
+        if (r >= 0) {
+          cell[CELL_TERRAIN] = demo_rooms[r].terrain;
+          cell[CELL_FLAGS] = demo_rooms[r].flags;
+          cell[CELL_SEED] = 1 + (r * 7 + 3) % 50;
+        }
+      } else if (x & 1) { // north-south passage
+        cell[CELL_PASSAGE] = passage(room_at_cell(x, y - 1), room_at_cell(x, y + 1));
+      } else if (y & 1) { // east-west passage
+        cell[CELL_PASSAGE] = passage(room_at_cell(x - 1, y), room_at_cell(x + 1, y));
+      } else { // corner: northwest-southeast in bits 0-5, northeast-southwest in bits 16-21
+        cell[CELL_PASSAGE] = passage(room_at_cell(x - 1, y - 1), room_at_cell(x + 1, y + 1)) |
+                             passage(room_at_cell(x + 1, y - 1), room_at_cell(x - 1, y + 1)) << 16;
       }
-      m += (char)(64 + demo_rooms[r].terrain);
-      m += (char)(64 + demo_rooms[r].flags);
-      m += (char)(64 + 1 + (r * 7 + 3) % 50);
-      m += '@';
     }
-    m += '\n';
   }
+  const direction_def *moved = direction >= 0 && direction < demo_direction_count ? &demo_directions[direction] : nullptr;
   // Climbing to another level: the map zooms (growing squares going up,
   // shrinking going down).
+  int zoom = 0;
   if (moved && moved->dz > 0)
-    m += 'A';
+    zoom = 'A';
   else if (moved && moved->dz < 0)
-    m += 'B';
+    zoom = 'B';
+  std::string m = automap_write_payload(grid, moved ? moved->move_code : '@', zoom);
   return demo_record("map", m);
 }
