@@ -532,6 +532,8 @@ void vesk_mw::global_font_resync()
   main_text_display->change_font(global_font);
   if (input_window)
     input_window->edit->change_font(global_font);
+  if (global_automap_display)
+    global_automap_display->change_font();
   // The character's configuration remembers the font and its size.
   MConfig::SetFont(*global_font);
 }
