@@ -14,6 +14,9 @@ vesk_automap_display *global_automap_display = nullptr;
 
 namespace {
 bool player_logged_in() { return main_window && main_window->login_state == 2; }
+
+// The renderer's side for the configured map size.
+int configured_view_size() { return 18 * std::max(MConfig::GetAutomapSize(), (int)AUTOMAP_MIN_SIZE) + 3; }
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -32,9 +35,7 @@ wxBEGIN_EVENT_TABLE(vesk_automap_renderer, vesk_embedded_window)
 wxEND_EVENT_TABLE()
 
 vesk_automap_renderer::vesk_automap_renderer(wxWindow *parent, wxWindowID id, const wxString &name)
-    : vesk_embedded_window(parent, id, name, wxPoint(1, 22),
-                           wxSize(18 * std::max(MConfig::GetAutomapSize(), (int)AUTOMAP_MIN_SIZE) + 3,
-                                  18 * std::max(MConfig::GetAutomapSize(), (int)AUTOMAP_MIN_SIZE) + 3)),
+    : vesk_embedded_window(parent, id, name, wxPoint(1, 22), wxSize(configured_view_size(), configured_view_size())),
       model(MConfig::GetAutomapSize(), this), map_bitmap(new vesk_bitmap(model.map_extent + 1, model.map_extent + 1))
 {
   map_bitmap->Clear(vesk_BLACK);

@@ -224,6 +224,8 @@ void vesk_main_window::resize(int bitmap_replaced)
     set_scrollbar_enable(wanted);
     vesk_ansi_display::resize(bitmap_replaced);
   }
+  // The docked automap in the upper right corner of the text; a docked
+  // group display goes to the slot below it.
   place_docked_automap();
 }
 
