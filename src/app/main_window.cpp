@@ -12,6 +12,8 @@
 #include "gfx/font.h"
 #include "input/line_edit.h"
 #include "panels/automap.h"
+#include "panels/button_groups.h"
+#include "panels/group_display.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
 #include "util/platform.h"
@@ -64,23 +66,28 @@ public:
   }
   void refresh_prefs() override
   {
-    if (main_window)
+    if (main_window) {
+      main_window->status_panels_follow_options();
       main_window->refresh_automap_prefs();
+    }
     relayout();
   }
 
   // Text display: compact mode and font changes re-apply the text font, the
   // main scroll bar option resets the scroll bars.
-  void option_changed(config_key key, int) override
+  void option_changed(config_key key, int value) override
   {
     if (!main_window)
       return;
+    main_window->status_option_changed(key, value);
     if (key == PREF_COMPACT_MODE) {
       main_window->global_font_resync();
     } else if (key == PREF_CURRENT_LAYOUT) {
       // Embedded keeps a docked map in the text area, the others beside it.
       main_window->set_automap_dock_state();
       relayout();
+    } else if (key == PREF_CURRENT_THEME || key == PREF_CURRENT_BACKGROUND_THEME || key == PREF_THEME_BG_SETTING) {
+      main_window->global_change_theme(1);
     } else if (key == PREF_MW_SCROLLBAR_ENABLE) {
       main_window->reset_scrollbars();
       main_window->Refresh();
@@ -88,8 +95,15 @@ public:
   }
   void fonts_changed() override
   {
+    if (!main_window)
+      return;
+    main_window->global_font_resync();
+    main_window->button_font_resync();
+  }
+  void refresh_themes() override
+  {
     if (main_window)
-      main_window->global_font_resync();
+      main_window->global_change_theme(1);
   }
 };
 
@@ -136,6 +150,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
   current_output_display = main_text_display;
+  create_button_panels();
+  create_status_panels();
   create_automap_panels();
 
   SetBackgroundColour(*wxBLACK);
@@ -144,10 +160,11 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window->SetFocus();
   if (global_font)
     main_text_display->set_initial_font(global_font);
-
   set_automap_dock_state();
+  set_group_display_dock_state();
   enable_automap();
 
+  direction_buttons->initial_setup();
   resize();
   Refresh();
   mw_constructor_finished = 1;
@@ -165,6 +182,7 @@ vesk_mw::~vesk_mw()
   ping_timer.Stop();
   save_timer.Stop();
   game_socket.disconnect_close();
+  destroy_button_panels();
   delete background_bitmap;
   background_bitmap = nullptr;
   if (main_window == this) {
@@ -337,15 +355,14 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
     in.automap_w = global_automap_display->get_x_size();
     in.automap_h = global_automap_display->get_y_size();
   }
-  in.direction_buttons = false;
-  in.hint_buttons = false;
-  in.fkey_buttons = false;
+  add_button_layout_input(in);
   in.popup_buttons = false;
-  in.status_bar = false;
-  in.group_display = 0;
-  in.health_bar = false;
-  in.experience_bar = false;
-  in.enemy_bar = false;
+  in.status_bar = status_bar && MConfig::GetStatusBar();
+  in.group_display = group_display ? MConfig::GetGroupStatus() : 0;
+  in.group_h = group_display ? group_display->get_ysize() : 0;
+  in.health_bar = status_display && MConfig::GetHpbarEnable();
+  in.experience_bar = status_display && MConfig::GetExpDisplay();
+  in.enemy_bar = status_display && MConfig::GetEnemyHpbarEnable();
   in.channel_window = false;
   in.input_height = MConfig::GetInputHeight();
   in.channel_height = MConfig::GetChannelHeight();
@@ -360,8 +377,11 @@ void vesk_mw::resize()
   GetClientSize(&w, &h);
   layout_result r = compute_layout(gather_layout_input(w, h));
   place_automap(r);
+  place_button_panels(r);
   if (input_window)
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
+
+  place_status_panels(r);
 
   const layout_rect &t = r.text_display;
   main_text_display->SetSize(t.x, t.y, t.w, t.h);
@@ -522,8 +542,6 @@ int vesk_mw::has_mouse_selection() { return main_text_display->text_control->has
 
 void vesk_mw::clear_mouse_selection() { main_text_display->text_control->clear_mouse_selection(); }
 
-// The status bar (with its scroll-lock indicator) is repainted here once it exists.
-void vesk_mw::repaint_status_bar() {}
 
 void vesk_mw::global_font_resync()
 {
@@ -574,9 +592,6 @@ void vesk_mw::swap_history(int set)
 
 
 void vesk_mw::clear_channel_window() {}
-
-
-void vesk_mw::run_record(const char *, const char *) {}
 
 int transfer_focus_main(wxWindow *window)
 {

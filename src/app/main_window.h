@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include <wx/timer.h>
 
 #include "app/gui_app.h"
 #include "app/layout.h"
 #include "net/outgoing_buffer.h"
+#include "net/server_identity.h"
 #include "net/stream_demux.h"
 #include "net/tag_dispatch.h"
 #include "net/tcp_socket.h"
@@ -24,6 +26,12 @@ enum { MAIN_TIMER = 112, PING_TIMER = 113, SAVE_TIMER = 114 };
 
 class vesk_ansi_display;
 class vesk_main_window;
+class vesk_direction_buttons;
+class vesk_hint_buttons;
+class vesk_fkey_manager;
+class vesk_group_display;
+class vesk_status_display;
+class vesk_status_bar;
 
 // The window also receives what the stream demultiplexer separates out of
 // the server's bytes (text runs, records, echo switches, the bell).
@@ -52,6 +60,11 @@ public:
   void zoom_out();
   // Gives the shared text font to the panels that show text.
   void global_font_resync();
+  // Stores the button font and redraws the panels that draw with it.
+  void button_font_resync();
+  // Selects the configured themes, repaints the background when asked and
+  // re-colours every panel, then lays the window out again.
+  void global_change_theme(int redraw_background);
   void incr_input_window_size();
   void decr_input_window_size();
   void incr_chan_window_size();
@@ -130,6 +143,21 @@ public:
   void handle_dirs_record(const char *data);
   void handle_event_record(const char *data);
   void config_cmd_process(const char *command);
+  // The status display, status bar, sky bar and group display
+  // (app/status_wiring.cpp): their records, their steps at login and
+  // disconnect, their docking and the options they follow.
+  void create_status_panels();
+  void display_hp(const char *data);
+  void display_enemy_hp(const char *data);
+  void display_xp_percentages(const char *data);
+  void record_ping_time(int ms);
+  void set_group_display_dock_state();
+  void place_status_panels(const layout_result &r);
+  void status_panels_follow_options();
+  void status_panels_login();
+  void status_panels_disconnect();
+  void status_option_changed(int key, int value);
+  void status_button_font_resync();
   void send_config_update_to_server();
 
   // Redirections of received text into popup displays and channels.
@@ -157,6 +185,16 @@ public:
   // The per-tick reader and writer; connects on its first call.
   void socket_handler();
 
+  // Knowing the server (app/server_trust.cpp): the identity check of the
+  // connect about to start, the message of a failed connect with the line
+  // saying where and why, the note of a newly remembered identity, the
+  // explanation of a refused one, and "//trust", which accepts it.
+  void begin_server_identity_check(int port);
+  std::string connect_failure_message(const char *headline, int port, bool lookup_failed);
+  void report_server_identity();
+  void explain_refused_server_identity();
+  void trust_refused_server_identity();
+
   // The received byte stream: demultiplexed into text runs for the displays,
   // records for the dispatcher, echo switches and the bell.
   void process_socket_data(const char *data, int count);
@@ -178,6 +216,17 @@ public:
   void disable_local_echo();
   void swap_history(int set);
 
+  // The button groups (app/button_panels.cpp).
+  void create_button_panels();
+  void destroy_button_panels();
+  void add_button_layout_input(layout_input &in) const;
+  void place_button_panels(const layout_result &r);
+  // Back to the disconnected look: direction buttons off, the hint buttons
+  // offering "Connect" and "Quit".
+  void button_panels_disconnected();
+  // The command line sent a function-key command.
+  void function_key_sent(const char *command);
+
   // Pieces of other panels that the command path uses.
   void clear_main_scrollback();
   void clear_channel_window();
@@ -198,12 +247,19 @@ public:
 
   // The command line's frame panel, created first of the panels.
   vesk_input_window *input_window = nullptr;
+  // The direction buttons and the hint buttons in the right column, the
+  // function-key buttons under the text.
+  vesk_direction_buttons *direction_buttons = nullptr;
+  vesk_hint_buttons *hint_buttons = nullptr;
+  vesk_fkey_manager *fkey_manager = nullptr;
 
   int shutdown_countdown;
   int reconnect_pending;
   // The game socket, the bytes queued for it and the demultiplexer of what
   // it receives.
   vesk_tcp_socket game_socket;
+  // Judges the server of every connect (remembered identities).
+  vesk_server_trust server_trust;
   vesk_outgoing_buffer socket_write_buffer;
   vesk_stream_demux stream_demux;
   // The first tick has started a connection.
@@ -226,6 +282,10 @@ public:
   int last_exits_value = 0;
   int last_ping_ms = -1;
   int divert_saved_scroll_pos = 0;
+  // The panels of the character's condition and group (hidden until login).
+  vesk_group_display *group_display = nullptr;
+  vesk_status_display *status_display = nullptr;
+  vesk_status_bar *status_bar = nullptr;
   // The main text display, and the display text goes to right now (the
   // main one unless text is diverted into a popup).
   vesk_main_window *main_text_display;

@@ -1,5 +1,6 @@
 #include "text/ansi_display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "app/gui_app.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
+#include "panels/group_display.h"
 #include "util/random.h"
 
 // ---------------------------------------------------------------------------
@@ -224,14 +226,21 @@ void vesk_main_window::resize(int bitmap_replaced)
     set_scrollbar_enable(wanted);
     vesk_ansi_display::resize(bitmap_replaced);
   }
-  // The docked automap in the upper right corner of the text; a docked
-  // group display goes to the slot below it.
-  place_docked_automap();
+  // The docked overlays sit in the upper right corner of the text: the
+  // automap first, the group display below it, as wide as the automap (a
+  // fifth of the text without one).
+  const overlay_slot below = place_docked_automap();
+  vesk_group_display *group = dynamic_cast<vesk_group_display *>(docked_group);
+  if (group && text_control && group->GetParent() == text_control) {
+    if (!MConfig::GetGroupStatus() || !group->state.members)
+      group->Hide();
+    group->SetSize(below.x, below.y, std::max(below.width, 1), std::max(group->get_ysize(), 1));
+  }
 }
 
 vesk_main_window::overlay_slot vesk_main_window::place_docked_automap()
 {
-  const int tw = text_control ? text_control->GetSize().GetWidth() : 0;
+  const int tw = text_control ? text_control->GetSize().GetWidth() : 1;
   overlay_slot below;
   if (!docked_automap) {
     below.width = tw / 5;

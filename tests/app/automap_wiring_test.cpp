@@ -166,7 +166,8 @@ TEST_F(AutomapWiring, SwitchedOnAndOff)
   mw->set_automap_display_enable(0);
   EXPECT_EQ(MConfig::GetAutomapEnable(), 0);
   EXPECT_FALSE(display->IsShown());
-  EXPECT_EQ(mw->main_text_display->GetPosition().x, 0) << "the text takes the map's room";
+  EXPECT_EQ(mw->main_text_display->GetPosition().x, MConfig::GetGroupStatus() ? 164 : 0)
+      << "the text takes the map's room (the group display's column, when it is on)";
   mw->toggle_automap_display();
   EXPECT_EQ(MConfig::GetAutomapEnable(), 1);
   EXPECT_TRUE(display->IsShown());

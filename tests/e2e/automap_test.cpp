@@ -26,10 +26,11 @@ std::string two_room_map()
   return automap_payload(g, '@');
 }
 
-// Screen pixels of a colour around a room centre, clear of the player marker.
-int room_pixels(const screen_image &screen, int cx, int cy, int red, int green, int blue)
+// Pixels of a colour beside a room centre, clear of the player marker: on
+// the screen, or in the window with that X identifier.
+long room_pixels(int cx, int cy, int red, int green, int blue, const std::string &window = "")
 {
-  return screen.count(cx + 6, cy - 3, cx + 9, cy + 3, red, green, blue);
+  return count_window_pixels_in(window, cx + 6, cy - 3, 4, 7, red, green, blue);
 }
 
 std::string visible_window(e2e_client &client, const std::string &title_regex)
@@ -67,16 +68,11 @@ TEST(AutomapEndToEnd, DockedMapShowsTheTerrainAndItsEastArrowWalksEast)
   ASSERT_TRUE(client.window_geometry(&wx, &wy, &ww, &wh));
   const int dx = wx + 2, dy = wy + wh - 2 - DISPLAY_H;
   const int cx = dx + 1 + M, cy = dy + 22 + M;
-  screen_image screen;
   EXPECT_TRUE(wait_until(
-      [&] {
-        return screen.capture() && room_pixels(screen, cx, cy, 0, 255, 0) >= 20 &&
-               room_pixels(screen, cx + 22, cy, 255, 32, 0) >= 20;
-      },
-      20))
+      [&] { return room_pixels(cx, cy, 0, 255, 0) >= 20 && room_pixels(cx + 22, cy, 255, 32, 0) >= 20; }, 20))
       << "the rooms' colours at the map's place";
   // The display's frame in the theme's first colour (Blue buttons).
-  EXPECT_EQ(screen.count(dx + 5, dy, dx + DISPLAY_W - 6, dy, 48, 48, 192), DISPLAY_W - 10);
+  EXPECT_EQ(count_screen_pixels_in(dx + 5, dy, DISPLAY_W - 10, 1, 48, 48, 192), DISPLAY_W - 10);
 
   // The pointer over the map shows the arrows; a click on the east arrow
   // walks east.
@@ -88,7 +84,7 @@ TEST(AutomapEndToEnd, DockedMapShowsTheTerrainAndItsEastArrowWalksEast)
   EXPECT_TRUE(wait_until(
       [&] {
         client.xdotool("mousemove --sync " + std::to_string(east_x - (step++ & 1)) + " " + std::to_string(cy));
-        return screen.capture() && screen.count(east_x - 3, cy - 3, east_x + 3, cy + 3, 64, 160, 64) > 0;
+        return count_screen_pixels_in(east_x - 3, cy - 3, 7, 7, 64, 160, 64) > 0;
       },
       10))
       << "the east arrow lit and available";
@@ -125,9 +121,7 @@ TEST(AutomapEndToEnd, UndockedMapHasItsOwnWindow)
   EXPECT_NE(shell.find("HEIGHT=" + std::to_string(DISPLAY_H) + "\n"), std::string::npos) << shell;
   // The window's own pixels (without a window manager nothing keeps it
   // above the main window on the screen).
-  screen_image window;
-  EXPECT_TRUE(wait_until(
-      [&] { return window.capture(map_window) && room_pixels(window, 1 + M, 22 + M, 0, 255, 0) >= 20; }, 20))
+  EXPECT_TRUE(wait_until([&] { return room_pixels(1 + M, 22 + M, 0, 255, 0, map_window) >= 20; }, 20))
       << "the map inside its own window";
 
   // Ctrl+M in the main window switches the map off, and on again.

@@ -20,13 +20,15 @@ bool e2e_have_xdotool();
 
 class e2e_client {
 public:
-  // Starts the client against 127.0.0.1:port.
-  explicit e2e_client(int port);
+  // Starts the client against 127.0.0.1:port, with a fresh home directory
+  // or (home given) with that one, so that a later run finds what an
+  // earlier one kept there.
+  explicit e2e_client(int port, const std::string &home = "");
   ~e2e_client();
 
   child_process &process() { return *process_; }
-  const std::string &home() const { return home_.path(); }
-  std::string config_dir() const { return home_.path() + "/Library/Ombrith"; }
+  const std::string &home() const { return home_; }
+  std::string config_dir() const { return home_ + "/Library/Ombrith"; }
 
   // Waits for the main window (title "Ombrith" or "Ombrith - ...") and gives
   // it the keyboard focus; false if it did not appear.
@@ -55,7 +57,8 @@ public:
   static std::string shown_line_end(const std::string &text) { return text + "'\n"; }
 
 private:
-  temp_dir home_;
+  std::unique_ptr<temp_dir> own_home_;
+  std::string home_;
   temp_dir out_;
   std::string window_;
   std::unique_ptr<child_process> process_;
@@ -93,30 +96,22 @@ private:
   int port_;
 };
 
-// The whole screen as read with xwd, for looking at single pixels.
-class screen_image {
-public:
-  // Reads the screen, or only the window with that X identifier. False when
-  // it could not be read or is not true colour.
-  bool capture(const std::string &window = "");
-  int width() const { return width_; }
-  int height() const { return height_; }
-  // Red, green and blue of a pixel; (-1, -1, -1) outside the screen.
-  void rgb(int x, int y, int *red, int *green, int *blue) const;
-  // Pixels of the rectangle whose colour is within 2 of each component.
-  int count(int x0, int y0, int x1, int y1, int red, int green, int blue) const;
-
-private:
-  std::string data_;
-  size_t pixels_at_ = 0;
-  int width_ = 0, height_ = 0, bytes_per_pixel_ = 0, bytes_per_line_ = 0;
-  bool little_endian_ = true;
-  unsigned red_mask_ = 0, green_mask_ = 0, blue_mask_ = 0;
-};
-
 // Pixels of this colour on the whole screen (each component within 2), read
 // with xwd; -1 when the screen could not be read, -2 when it is not a true
 // colour screen.
 long count_screen_pixels(int red, int green, int blue);
+// The same inside the screen rectangle (left, top, w, h) (a negative size:
+// to the screen's edge), each component within `tolerance`.
+long count_screen_pixels_in(int left, int top, int w, int h, int red, int green, int blue, int tolerance = 2);
+
+// The same inside a rectangle of the window with that X identifier (its own
+// pixels, whatever covers it on the screen).
+long count_window_pixels_in(const std::string &window, int left, int top, int w, int h, int red, int green, int blue,
+                            int tolerance = 2);
+
+// The top-left corner of the first w x h rectangle in this colour on the
+// screen (each component within 2), scanning rows from the top; false when
+// there is none or the screen could not be read.
+bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *y);
 
 #endif

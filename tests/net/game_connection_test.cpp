@@ -228,7 +228,9 @@ TEST_F(GameConnection, ConnectWithAPortAndAReconnectRequestWhileConnected)
   // The configured port refuses; "connect <port>" goes to the port given.
   connect_port = unused_port();
   tick();
-  EXPECT_TRUE(shows("\n\nUnable to connect to server.\n\n")) << shown();
+  EXPECT_TRUE(shows("\n\nUnable to connect to server.\n127.0.0.1 port " + std::to_string(connect_port) +
+                    ": connection refused.\n\n"))
+      << shown();
   EXPECT_FALSE(mw->socket_is_connected());
   mw->handle_async_control_command(("connect " + std::to_string(server.port())).c_str(), 0);
   ASSERT_TRUE(server.wait_connected()) << server.problem();
@@ -254,7 +256,9 @@ TEST_F(GameConnection, ServerThatAcceptsAndStaysSilent)
   long long start = test_now_ms();
   tick();
   long long waited = test_now_ms() - start;
-  EXPECT_TRUE(shows("\n\nUnable to connect to server.\n\n" + std::string(RECONNECT_HINT))) << shown();
+  EXPECT_TRUE(shows("\n\nUnable to connect to server.\n127.0.0.1 port " + std::to_string(connect_port) +
+                    ": TLS handshake timed out.\n\n" + RECONNECT_HINT))
+      << shown();
   EXPECT_FALSE(mw->socket_is_connected());
   std::printf("silent server: the connect gave up after %lld ms\n", waited);
 
