@@ -62,8 +62,8 @@ void vesk_mw::enable_automap()
 void vesk_mw::set_automap_display_enable(int enable)
 {
   MConfig::SetAutomapEnable(enable ? 1 : 0);
-  // The menu's check mark (item 69) and the items that need the map follow
-  // here once the menu bar exists.
+  sync_menu_option(PREF_AUTOMAP_DISPLAY, MConfig::GetAutomapEnable());
+  enable_menu_items();
   enable_automap();
   resize();
 }
