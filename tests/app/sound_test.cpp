@@ -1,7 +1,7 @@
 // Sound in the real main window: the output starts with the window when the
 // sound option is on (or the option is switched off when it cannot), the
-// "sound" record, //soundtest and button clicks play, and the sound switch
-// stops and starts the output.
+// "sound" record, //soundtest, button clicks and walks into walls play, and
+// the sound switch stops and starts the output.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -135,6 +135,15 @@ TEST_F(WindowSound, RecordsAndSoundtestPlayAndTheSwitchStopsAndStarts)
   for (size_t i = 0; i < click.size(); i += 2)
     ASSERT_EQ(click[i], click[i + 1]);
 
+  // A walk into a wall bumps: the triangle stepping by 74 (the automap's
+  // jolt is its own business).
+  mw->process_tagged_data("walkfail", "2", 1);
+  ASSERT_TRUE(device->wait_segments(4, 20));
+  std::vector<int16_t> bump = device->segments()[3];
+  ASSERT_EQ(bump.size(), 2 * 660u);
+  EXPECT_EQ(bump[0], 74);
+  EXPECT_EQ(bump[2], 148);
+
   // Off: the output stops and records are ignored.
   MConfig::SetSystemAudio(0);
   EXPECT_EQ(vesk_audio_object::global_audio_enabled, 0);
@@ -147,8 +156,8 @@ TEST_F(WindowSound, RecordsAndSoundtestPlayAndTheSwitchStopsAndStarts)
   ASSERT_EQ(MConfig::GetSystemAudio(), 1) << log->text();
   ASSERT_TRUE(wait_until([] { return vesk_audio_object::global_audio_starting == 0; }, 20));
   mw->process_tagged_data("sound", "chime", 5);
-  ASSERT_TRUE(device->wait_segments(4, 20));
-  EXPECT_EQ(device->segments()[3], chime);
+  ASSERT_TRUE(device->wait_segments(5, 20));
+  EXPECT_EQ(device->segments()[4], chime);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 // Rooms entered through a door (or the cellar's trapdoor).
 bool behind_a_door(const char *key)
 {
-  for (const char *k : {"guild_hall", "smithy", "inn", "cellar"})
+  for (const char *k : {"guild_hall", "smithy", "store", "inn", "cellar"})
     if (std::strcmp(k, key) == 0)
       return true;
   return false;
@@ -38,15 +38,15 @@ const char *demo_world::walk_sound(int from, int to) const
 
 void demo_world::cmd_buy(session &s, const std::string &)
 {
-  if (in_room(s.room, "market", "inn")) {
-    const bool inn = in_room(s.room, "inn", "inn");
-    write(s, C_WHITE + std::string(inn ? "The innkeeper pours you a mug of cider." : "The merchant hands you a ripe "
-                                                                                      "pear.") +
-                 " You pay with a copper coin." C_RESET "\r\n");
+  if (in_room(s.room, "market", "inn") || in_room(s.room, "store", "store")) {
+    const char *what = in_room(s.room, "inn", "inn")       ? "The innkeeper pours you a mug of cider."
+                       : in_room(s.room, "store", "store") ? "Old Hobb wraps a coil of rope for you."
+                                                           : "The merchant hands you a ripe pear.";
+    write(s, C_WHITE + std::string(what) + " You pay with a copper coin." C_RESET "\r\n");
     send(s, demo_record("sound", "demo/coin"));
     tell_room(s.room, &s, C_WHITE + s.name + " drops a coin on the counter." C_RESET);
   } else {
-    write(s, C_WHITE "Nobody sells anything here. Try the market or the inn." C_RESET "\r\n");
+    write(s, C_WHITE "Nobody sells anything here. Try the market, the store or the inn." C_RESET "\r\n");
   }
   prompt(s);
 }
