@@ -31,6 +31,8 @@ int connect_port = DEFAULT_CONNECT_PORT;
 // Set when the system file named a connection target, so that it is written
 // back even when it equals the defaults.
 static bool connect_target_in_file = false;
+int scrollback_lines = DEFAULT_SCROLLBACK_LINES;
+static bool scrollback_lines_in_file = false;
 
 MConfig *MConfig::instance = nullptr;
 
@@ -493,6 +495,8 @@ void MConfig::clear()
   connect_address = "localhost";
   connect_port = DEFAULT_CONNECT_PORT;
   connect_target_in_file = false;
+  scrollback_lines = DEFAULT_SCROLLBACK_LINES;
+  scrollback_lines_in_file = false;
 }
 
 character_config *MConfig::add(const character_config &config)
@@ -726,6 +730,15 @@ void MConfig::load_xml_system_config(vesk_xml_reader &reader, Buffer &curr_confi
         connect_port = (port >= 1 && port <= 65535) ? port : (int)DEFAULT_CONNECT_PORT;
         connect_target_in_file = true;
       }
+    } else if (wordcmp(tag, "scrollback_lines")) {
+      int lines = scrollback_lines;
+      if (reader.read_data(&lines)) {
+        // Out of range: the nearest allowed value.
+        scrollback_lines = lines < MIN_SCROLLBACK_LINES   ? (int)MIN_SCROLLBACK_LINES
+                           : lines > MAX_SCROLLBACK_LINES ? (int)MAX_SCROLLBACK_LINES
+                                                          : lines;
+        scrollback_lines_in_file = true;
+      }
     } else if (wordcmp(tag, "single_config")) {
       load_xml_single_system_config(reader, nullptr);
     } else {
@@ -759,6 +772,8 @@ void MConfig::save_xml_system_config(vesk_xml_writer &writer)
     writer.write_value("connect_address", connect_address.c_str());
     writer.write_value("connect_port", connect_port);
   }
+  if (scrollback_lines_in_file || scrollback_lines != DEFAULT_SCROLLBACK_LINES)
+    writer.write_value("scrollback_lines", scrollback_lines);
   for (auto &c : m->configs)
     if (!c->name.empty())
       c->save_config_xml();

@@ -254,6 +254,11 @@ extern std::string connect_address;
 extern int connect_port;
 enum { DEFAULT_CONNECT_PORT = 3102 };
 
+// The most lines a text display keeps; kept in system_config_list (element
+// scrollback_lines) and written back once it was set there or changed.
+extern int scrollback_lines;
+enum { DEFAULT_SCROLLBACK_LINES = 500000, MIN_SCROLLBACK_LINES = 100, MAX_SCROLLBACK_LINES = 50000000 };
+
 void load_system_config();
 void save_system_config();
 void create_default_uuid();

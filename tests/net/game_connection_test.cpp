@@ -79,10 +79,14 @@ protected:
   // Everything written into the main display so far.
   std::string shown() const
   {
-    std::string text;
-    for (const vesk_render_list *e = mw->main_text_display->render_first; e; e = e->next)
-      text.append(e->text, (size_t)e->length);
-    return text + mw->main_text_display->pending_run;
+    struct reader : vesk_render_list_visitor {
+      std::string joined;
+      void begin_entry(const vesk_render_list &) override {}
+      void text(const char *t, int n) override { joined.append(t, (size_t)n); }
+      void end_entry() override {}
+    } r;
+    mw->main_text_display->walk_render_list(r);
+    return r.joined;
   }
 
   bool shows(const std::string &text) const { return shown().find(text) != std::string::npos; }
@@ -147,11 +151,24 @@ TEST_F(GameConnection, ReceivedTextRecordsEchoAndBell)
   EXPECT_NE(log.text().find("no handler for tag 'nosuchrecord'"), std::string::npos) << log.text();
 
   // The colour reached the display: the run "Red" is bold red.
-  bool red = false;
-  for (const vesk_render_list *e = mw->main_text_display->render_first; e; e = e->next)
-    if (std::string(e->text, (size_t)e->length) == "Red")
-      red = e->color_code == 0x31 && e->flags == SGR_BOLD;
-  EXPECT_TRUE(red);
+  struct finder : vesk_render_list_visitor {
+    vesk_render_list entry{};
+    std::string joined;
+    bool red = false;
+    void begin_entry(const vesk_render_list &e) override
+    {
+      entry = e;
+      joined.clear();
+    }
+    void text(const char *t, int n) override { joined.append(t, (size_t)n); }
+    void end_entry() override
+    {
+      if (joined == "Red")
+        red = entry.color_code == 0x31 && entry.flags == SGR_BOLD;
+    }
+  } f;
+  mw->main_text_display->walk_render_list(f);
+  EXPECT_TRUE(f.red);
 
   ASSERT_TRUE(server.send("\xff\xfc\x01\xff\xfd\x01"));
   EXPECT_TRUE(tick_until([&] { return mw->input_local_echo_enabled() == 1; }));
