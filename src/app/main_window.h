@@ -140,6 +140,9 @@ public:
   void socket_disconnect(const char *message);
   // The per-tick reader and writer; connects on its first call.
   void socket_handler();
+  // More reading after a slice that got data, once pending window and input
+  // events had their turn (posted by the reader).
+  void continue_reading();
 
   // The received byte stream: demultiplexed into text runs for the displays,
   // records for the dispatcher, echo switches and the bell.
@@ -194,6 +197,11 @@ public:
   int connection_started;
   // The handler has seen the socket connected and now reads and writes it.
   int connect_state;
+  // Bytes read from the game connection since start-up; a continuation of
+  // the reader is posted; when the received text was last redrawn.
+  long long received_bytes = 0;
+  int read_continuation_posted = 0;
+  long long received_refresh_usec = 0;
   int config_update_pending;
   int64_t ping_sent_usec;
   Buffer pending_text;
@@ -240,6 +248,10 @@ private:
   // there is no channel window to take the text.
   int display_channel_text(const char *text, int length);
   void run_shutdown_countdown();
+  // One bounded slice of reading (app/connection.cpp); the number of bytes read.
+  long read_slice(bool continuing);
+  void write_outgoing();
+  void refresh_received_text(bool flooding);
   // Puts the stream demultiplexer back into plain-text state with empty
   // record buffers.
   void reset_stream_demultiplexer();
