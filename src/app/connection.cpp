@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 
+#include <wx/app.h>
 #include <wx/utils.h>
 
 #include "app/client_commands.h"
@@ -162,18 +163,30 @@ void vesk_mw::socket_handler()
 
 void vesk_mw::continue_reading()
 {
-  read_continuation_posted = 0;
+  read_more_pending = 0;
   if (!connect_state || !socket_is_connected())
     return;
   read_slice(true);
   write_outgoing();
 }
 
+// Idle time comes after input, timers and drawing: a flood is read on in
+// slices from here, as long as slices keep getting data.
+void vesk_mw::OnIdle(wxIdleEvent &event)
+{
+  if (read_more_pending) {
+    continue_reading();
+    if (read_more_pending)
+      event.RequestMore();
+  }
+  event.Skip();
+}
+
 // Reads and processes what the server sent, in order, until nothing is left
-// or the slice's time or bytes are used up. A slice that got data posts the
-// next one: it runs once the window's pending events are handled, so a flood
-// is read at full speed and typing, menus, resizing and closing still get
-// through.
+// or the slice's time or bytes are used up. A slice that got data asks for
+// the next one at idle time, once the window's input, timers and drawing
+// have had their turn, so a flood is read at full speed and typing, menus,
+// resizing and closing still get through.
 long vesk_mw::read_slice(bool continuing)
 {
   static char block[READ_BLOCK_SIZE];
@@ -199,9 +212,9 @@ long vesk_mw::read_slice(bool continuing)
     }
   }
   refresh_received_text(budget_used || (continuing && bytes > 0));
-  if (bytes > 0 && connect_state && !read_continuation_posted) {
-    read_continuation_posted = 1;
-    CallAfter(&vesk_mw::continue_reading);
+  if (bytes > 0 && connect_state && !read_more_pending) {
+    read_more_pending = 1;
+    wxWakeUpIdle();
   }
   return bytes;
 }

@@ -140,9 +140,9 @@ public:
   void socket_disconnect(const char *message);
   // The per-tick reader and writer; connects on its first call.
   void socket_handler();
-  // More reading after a slice that got data, once pending window and input
-  // events had their turn (posted by the reader).
+  // More reading after a slice that got data, at idle time (app/connection.cpp).
   void continue_reading();
+  void OnIdle(wxIdleEvent &event);
 
   // The received byte stream: demultiplexed into text runs for the displays,
   // records for the dispatcher, echo switches and the bell.
@@ -197,10 +197,10 @@ public:
   int connection_started;
   // The handler has seen the socket connected and now reads and writes it.
   int connect_state;
-  // Bytes read from the game connection since start-up; a continuation of
-  // the reader is posted; when the received text was last redrawn.
+  // Bytes read from the game connection since start-up; the reader goes on
+  // at idle time; when the received text was last redrawn.
   long long received_bytes = 0;
-  int read_continuation_posted = 0;
+  int read_more_pending = 0;
   long long received_refresh_usec = 0;
   int config_update_pending;
   int64_t ping_sent_usec;

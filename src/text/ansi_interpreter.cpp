@@ -17,6 +17,17 @@ const vesk_color normal_background(0, 0, 0);
 
 vesk_color rgb_to_color(int rgb) { return vesk_color((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255); }
 
+// Bytes that go into a segment unchanged: tab and 28-126.
+struct plain_byte_table {
+  bool plain[256];
+  constexpr plain_byte_table() : plain()
+  {
+    for (int c = 0; c < 256; ++c)
+      plain[c] = c == '\t' || (c >= 28 && c <= 126);
+  }
+};
+constexpr plain_byte_table plain_bytes;
+
 }  // namespace
 
 vesk_ansi_interpreter::vesk_ansi_interpreter(vesk_textctrl_store *store)
@@ -105,6 +116,24 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
   int n = 0;
   const unsigned char *p = reinterpret_cast<const unsigned char *>(data);
   for (int i = 0; i < length; ++i) {
+    if (parser_state == STATE_TEXT && plain_bytes.plain[p[i]]) {
+      // A run of ordinary characters goes into the segment at once.
+      int end = i + (segment_size - n);
+      if (end > length)
+        end = length;
+      int j = i + 1;
+      while (j < end && plain_bytes.plain[p[j]])
+        ++j;
+      std::memcpy(segment + n, p + i, (size_t)(j - i));
+      n += j - i;
+      i = j - 1;
+      if (n >= segment_size) {
+        segment[n] = 0;
+        flush_segment(segment, n);
+        n = 0;
+      }
+      continue;
+    }
     const unsigned char c = p[i];
     if (parser_state == STATE_TEXT) {
       if (c == 27) {
@@ -300,15 +329,24 @@ void vesk_ansi_interpreter::trigger_feed(const char *text, int length)
   if (trigger_disable)
     return;
   trigger_disable = 1;
-  for (int i = 0; i < length; ++i) {
-    char c = text[i];
-    if (c == '\n') {
-      single_line_trigger(trigger_line);
-      trigger_line.clear();
-    } else if (trigger_line.length < trigger_limit) {
-      trigger_line.text[trigger_line.length++] = c;
+  const char *p = text, *end = text + length;
+  while (p < end) {
+    const char *newline = static_cast<const char *>(std::memchr(p, '\n', (size_t)(end - p)));
+    // The characters before the newline, as many as the line still takes.
+    int n = (int)((newline ? newline : end) - p);
+    int room = trigger_limit - trigger_line.length;
+    if (n > room)
+      n = room;
+    if (n > 0) {
+      std::memcpy(trigger_line.text + trigger_line.length, p, (size_t)n);
+      trigger_line.length += n;
       trigger_line.text[trigger_line.length] = 0;
     }
+    if (!newline)
+      break;
+    single_line_trigger(trigger_line);
+    trigger_line.clear();
+    p = newline + 1;
   }
   trigger_disable = 0;
 }

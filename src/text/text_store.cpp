@@ -31,6 +31,24 @@ const int text_block_size = 65472;
 // Floor division for a positive divisor.
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// True when no byte of the text is changed on the way into the store and
+// none resets the column but newlines.
+bool stored_unchanged(const unsigned char *p, int n)
+{
+  uint64_t high = 0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    high |= word;
+  }
+  for (; i < n; ++i)
+    high |= p[i];
+  if (high & 0x8080808080808080ull)
+    return false;
+  return !std::memchr(p, '\t', (size_t)n) && !std::memchr(p, '\r', (size_t)n);
+}
+
 bool in_block(const char *p, const char *block)
 {
   uintptr_t a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(block);
@@ -160,7 +178,15 @@ void vesk_textctrl_store::append_text(const char *text, int length)
   char *out = reserve_text(bound, &chunk);
   int n = 0;
   const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-  for (int i = 0; i < length; ++i) {
+  // Most text holds no tab, carriage return or byte 128-255: it is stored
+  // as it is.
+  if (length <= cap && stored_unchanged(p, length)) {
+    std::memcpy(out, text, (size_t)length);
+    n = length;
+    const void *newline = memrchr(text, '\n', (size_t)length);
+    column = newline ? length - 1 - (int)(static_cast<const char *>(newline) - text) : column + length;
+  }
+  for (int i = n ? length : 0; i < length; ++i) {
     unsigned char c = p[i];
     if (c >= 128) {
       if (n < cap)
@@ -306,40 +332,55 @@ void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to)
   int length = line->length;
   int width = open_width;
   bool wrap = wrap_enabled && !open_unwrappable;
-  for (int i = from; i < to; ++i) {
-    const unsigned char b = t[i];
-    if (b == '\n') {
+  int i = from;
+  while (i < to) {
+    const unsigned char *newline = static_cast<const unsigned char *>(std::memchr(t + i, '\n', (size_t)(to - i)));
+    const int end = newline ? (int)(newline - t) : to;
+    while (i < end) {
+      if (length >= max_line_length) {
+        // An endless line (wrap off, or characters wider than the window)
+        // is cut so that it can be kept and dropped like the others.
+        line->length = (uint16_t)length;
+        line->ends_with_newline = 0;
+        start_line(number, i);
+        line = &lines.back();
+        length = 0;
+        width = 0;
+        wrap = wrap_enabled != 0;
+      }
+      int stop = end;
+      if (stop - i > max_line_length - length)
+        stop = i + (max_line_length - length);
+      if (!wrap) {
+        // The width only matters for wrapping.
+        length += stop - i;
+        i = stop;
+        continue;
+      }
+      while (i < stop) {
+        width += char_width[t[i++]];
+        ++length;
+        if (width >= W) {
+          line->length = (uint16_t)length;
+          open_width = width;
+          wrap_open_line();
+          line = &lines.back();
+          length = line->length;
+          width = open_width;
+          wrap = !open_unwrappable;
+          break;
+        }
+      }
+    }
+    if (newline) {
       line->length = (uint16_t)length;
       line->ends_with_newline = 1;
-      start_line(number, i + 1);
+      start_line(number, end + 1);
       line = &lines.back();
       length = 0;
       width = 0;
       wrap = wrap_enabled != 0;
-      continue;
-    }
-    ++length;
-    width += char_width[b];
-    if (length >= max_line_length) {
-      // An endless line (wrap off, or characters wider than the window) is
-      // cut so that it can be kept and dropped like the others.
-      line->length = (uint16_t)length;
-      line->ends_with_newline = 0;
-      start_line(number, i + 1);
-      line = &lines.back();
-      length = 0;
-      width = 0;
-      wrap = wrap_enabled != 0;
-      continue;
-    }
-    if (wrap && width >= W) {
-      line->length = (uint16_t)length;
-      open_width = width;
-      wrap_open_line();
-      line = &lines.back();
-      length = line->length;
-      width = open_width;
-      wrap = !open_unwrappable;
+      i = end + 1;
     }
   }
   line->length = (uint16_t)length;

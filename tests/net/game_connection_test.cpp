@@ -136,6 +136,52 @@ TEST_F(GameConnection, FirstTickConnectsAndIdentifiesReadingStartsOnTheSecond)
   EXPECT_EQ(line, "look");
 }
 
+// A flood is read in bounded slices, each tick and each continuation taking
+// one, with nothing lost or reordered; a line queued meanwhile still goes out.
+TEST_F(GameConnection, FloodIsReadInSlicesCompleteAndInOrder)
+{
+  ASSERT_NO_FATAL_FAILURE(connect_and_identify());
+  const unsigned long long n = 3u << 20;
+  ASSERT_TRUE(server.start_flood(n));
+  mw->socket_send_command("typed during the flood");
+  const long long start_bytes = mw->received_bytes;
+  long long most_in_one_slice = 0;
+  int slices = 0;
+  long long deadline = test_now_ms() + 60000;
+  while (mw->received_bytes - start_bytes < (long long)n && test_now_ms() < deadline) {
+    long long before = mw->received_bytes;
+    if (mw->read_more_pending)
+      mw->continue_reading();
+    else
+      tick();
+    long long got = mw->received_bytes - before;
+    if (got > 0)
+      ++slices;
+    if (got > most_in_one_slice)
+      most_in_one_slice = got;
+  }
+  ASSERT_EQ(mw->received_bytes - start_bytes, (long long)n);
+  EXPECT_LE(most_in_one_slice, (1 << 20) + 10000);
+  EXPECT_GT(slices, 3);
+  std::string line;
+  EXPECT_TRUE(server.wait_line_containing("typed during the flood", &line)) << server.problem();
+
+  // The text as shown: the flood without its colour codes and carriage returns.
+  std::string expected;
+  const std::string bytes = demo_server_harness::flood_bytes(n);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == 27) {
+      while (i < bytes.size() && bytes[i] != 'm')
+        ++i;
+    } else if (bytes[i] != '\r') {
+      expected += bytes[i];
+    }
+  }
+  std::string all = shown();
+  ASSERT_GE(all.size(), expected.size());
+  EXPECT_TRUE(all.compare(all.size() - expected.size(), expected.size(), expected) == 0);
+}
+
 TEST_F(GameConnection, ReceivedTextRecordsEchoAndBell)
 {
   ASSERT_NO_FATAL_FAILURE(connect_and_identify());
