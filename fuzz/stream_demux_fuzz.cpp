@@ -32,9 +32,9 @@ void check(bool ok)
 }
 
 // A text store laid out as an 80-column view with fixed-width characters.
-// Making one costs far more than the rest of a run (its line array), so the
-// two stores live for the whole process and are cleared before each input,
-// which leaves them as a new one would be. The interpreter is new each time.
+// The two stores live for the whole process and are cleared before each
+// input, which leaves them as a new one would be (and exercises Clear). The
+// interpreter is new each time.
 vesk_textctrl_store &shared_store(int which)
 {
   static vesk_textctrl_store *stores[2];
@@ -62,13 +62,17 @@ struct display_under_test {
     display.reset_colors();
   }
 
-  // Everything the display recorded, pending run included.
+  // Everything the display recorded.
   std::string text() const
   {
-    std::string t;
-    for (const vesk_render_list *e = display.render_first; e; e = e->next)
-      t.append(e->text, (size_t)e->length);
-    return t + display.pending_run;
+    struct reader : vesk_render_list_visitor {
+      std::string joined;
+      void begin_entry(const vesk_render_list &) override {}
+      void text(const char *t, int n) override { joined.append(t, (size_t)n); }
+      void end_entry() override {}
+    } r;
+    display.walk_render_list(r);
+    return r.joined;
   }
 };
 

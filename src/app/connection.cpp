@@ -20,6 +20,8 @@ namespace {
 
 // Bytes asked for per read.
 enum { READ_BLOCK_SIZE = 10000 };
+// Milliseconds allowed for the TCP connect and, again, for the TLS handshake.
+enum { CONNECT_TIMEOUT_MS = 5000 };
 // A slice of reading ends after this long or this many bytes, so that a
 // server sending without pause cannot hold up window and input events; the
 // next slice follows as soon as they have been handled.
@@ -35,8 +37,6 @@ long long monotonic_usec()
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-// Milliseconds allowed for the TCP connect and, again, for the TLS handshake.
-enum { CONNECT_TIMEOUT_MS = 5000 };
 
 } // namespace
 
