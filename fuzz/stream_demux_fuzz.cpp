@@ -63,17 +63,7 @@ struct display_under_test {
   }
 
   // Everything the display recorded.
-  std::string text() const
-  {
-    struct reader : vesk_render_list_visitor {
-      std::string joined;
-      void begin_entry(const vesk_render_list &) override {}
-      void text(const char *t, int n) override { joined.append(t, (size_t)n); }
-      void end_entry() override {}
-    } r;
-    display.walk_render_list(r);
-    return r.joined;
-  }
+  std::string text() const { return display.render_list_text(); }
 };
 
 struct checking_sink : vesk_stream_demux_sink {

@@ -36,6 +36,8 @@ const command_row trailing_rows[] = {
     {"//debugfill", 0, CMD_DEBUG_FILL},
     {"//icons", 0, CMD_ICONS},
     {"//soundtest", 0, CMD_SOUND_TEST},
+    // Accepting a server identity is never done by a stray abbreviation.
+    {"//trust", 0, CMD_TRUST},
 };
 
 const command_row disconnected_rows[] = {
@@ -129,6 +131,7 @@ void write_command_help(command_output &out)
       "\n//clear                  - quick clear of all backscroll",
       "\n//quit                   - quick program exit",
       "\n//disconnect             - quick disconnect",
+      "\n//trust                  - accept the new identity of a refused server",
       "\n",
       "\nCommands Used While Disconnected -----------------------",
       "\nconnect <port>           - connect on a specified port",

@@ -97,6 +97,9 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
     run_record("sound", m.argument ? m.argument : "");
     display_refresh();
     break;
+  case CMD_TRUST:
+    trust_refused_server_identity();
+    break;
   case CMD_SEND:
     socket_send_command(line);
     break;

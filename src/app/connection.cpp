@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "net/dns_lookup.h"
+#include "panels/button_groups.h"
 #include "text/ansi_display.h"
 #include "util/buffer.h"
 
@@ -54,6 +55,9 @@ void vesk_mw::socket_connect(int port)
   // connections.
   if (!game_socket.ssl_enabled)
     game_socket.enable_ssl();
+  // The server programs the hint buttons anew on every connection.
+  if (hint_buttons)
+    hint_buttons->disable_cmd_buttons();
 
   display_set_default_colors();
   display_write("\n");
@@ -62,18 +66,22 @@ void vesk_mw::socket_connect(int port)
   display_refresh();
   Update();
 
+  begin_server_identity_check(port);
   struct sockaddr_in address;
   std::memset(&address, 0, sizeof(address));
   if (!vesk_dns_blocking_lookup(connect_address.c_str(), &address)) {
-    socket_disconnect("Unable to look up address for game server.");
+    socket_disconnect(connect_failure_message("Unable to look up address for game server.", port, true).c_str());
     display_refresh();
     return;
   }
   VESK_LOG(2, "vesk_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", connect_address.c_str(), port);
 
+  // A server whose identity is refused is closed inside the connect, right
+  // after its handshake: nothing, not even the identification, reaches it.
   if (game_socket.blocking_connect(&address, port, CONNECT_TIMEOUT_MS) < 0) {
     game_socket.disconnect_close();
-    socket_disconnect("Unable to connect to server.");
+    socket_disconnect(connect_failure_message("Unable to connect to server.", port, false).c_str());
+    explain_refused_server_identity();
     display_refresh();
     return;
   }
@@ -81,6 +89,7 @@ void vesk_mw::socket_connect(int port)
   // the socket stays in its connecting state and the handler never starts
   // reading until the player connects anew.
   VESK_LOG(2, "vesk_mw::socket_connect() - socket connect ok.\n");
+  report_server_identity();
   stream_demux.set_text_state();
   socket_write_buffer.clear();
   // Reading starts once the handler has seen the new connection.
@@ -112,6 +121,9 @@ void vesk_mw::socket_disconnect(const char *message)
   swap_history(0);
   login_state = 0;
   SetTitle("Ombrith");
+  if (fkey_manager)
+    fkey_manager->enable_buttons(0);
+  status_panels_disconnect();
 
   display_set_color(0, 55);
   display_write("\n");
@@ -130,6 +142,8 @@ void vesk_mw::socket_disconnect(const char *message)
   display_write(" menu option.\n");
   display_write("\n");
   display_refresh();
+
+  button_panels_disconnected();
 
   // The channel window is laid out only while logged in.
   resize();

@@ -11,6 +11,8 @@
 #include "gfx/embedded_window.h"
 #include "gfx/font.h"
 #include "input/line_edit.h"
+#include "panels/button_groups.h"
+#include "panels/group_display.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
 #include "util/platform.h"
@@ -61,25 +63,58 @@ public:
     if (main_window)
       main_window->config_update_pending = 1;
   }
-  void refresh_prefs() override { relayout(); }
-
-  // Text display: compact mode and font changes re-apply the text font, the
-  // main scroll bar option resets the scroll bars.
-  void option_changed(config_key key, int) override
+  void refresh_prefs() override
   {
     if (!main_window)
       return;
-    if (key == PREF_COMPACT_MODE) {
+    main_window->status_panels_follow_options();
+    main_window->refresh_prefs();
+  }
+
+  // The option's menu item is ticked first and the panels that show it
+  // follow; then compact mode and font changes re-apply the text font, the
+  // main scroll bar option resets the scroll bars, a new layout moves the
+  // panels and a new theme or background style repaints everything in its
+  // colours.
+  void option_changed(config_key key, int value) override
+  {
+    if (!main_window)
+      return;
+    main_window->sync_menu_option(key, value);
+    main_window->status_option_changed(key, value);
+    switch (key) {
+    case PREF_COMPACT_MODE:
       main_window->global_font_resync();
-    } else if (key == PREF_MW_SCROLLBAR_ENABLE) {
+      break;
+    case PREF_MW_SCROLLBAR_ENABLE:
       main_window->reset_scrollbars();
       main_window->Refresh();
+      break;
+    case PREF_CURRENT_LAYOUT:
+      main_window->change_layout();
+      break;
+    case PREF_CURRENT_THEME:
+    case PREF_CURRENT_BACKGROUND_THEME:
+    case PREF_THEME_BG_SETTING:
+      main_window->global_change_theme(1);
+      break;
+    default:
+      break;
     }
   }
   void fonts_changed() override
   {
-    if (main_window)
-      main_window->global_font_resync();
+    if (!main_window)
+      return;
+    main_window->global_font_resync();
+    main_window->button_font_resync();
+  }
+  void refresh_themes() override
+  {
+    if (!main_window)
+      return;
+    main_window->check_theme_menu_items();
+    main_window->global_change_theme(1);
   }
 };
 
@@ -127,6 +162,12 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
   current_output_display = main_text_display;
+  create_button_panels();
+  create_status_panels();
+  create_dialogs();
+
+  // The menu bar, every check mark from the configuration.
+  build_menus();
 
   SetBackgroundColour(*wxBLACK);
   set_ansi_palette(MConfig::GetFontColors());
@@ -134,7 +175,11 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window->SetFocus();
   if (global_font)
     main_text_display->set_initial_font(global_font);
+  set_group_display_dock_state();
 
+  direction_buttons->initial_setup();
+  // The map size items follow the automap option.
+  enable_menu_items();
   resize();
   Refresh();
   mw_constructor_finished = 1;
@@ -152,6 +197,7 @@ vesk_mw::~vesk_mw()
   ping_timer.Stop();
   save_timer.Stop();
   game_socket.disconnect_close();
+  destroy_button_panels();
   delete background_bitmap;
   background_bitmap = nullptr;
   if (main_window == this) {
@@ -175,6 +221,8 @@ void vesk_mw::OnTimer(wxTimerEvent &)
     return;
   }
   ++tick_count;
+  if (tick_count == 1)
+    note_start_position();
   poll_exit_signal();
 
   // A focus transfer asked for by a panel click is repeated once.
@@ -242,6 +290,7 @@ void vesk_mw::run_shutdown_countdown()
   case SHUTDOWN_SAVE_AND_EXIT:
     VESK_LOG(2, "vesk_mw::shutdown - requested exit\n");
     main_timer.Stop();
+    remember_window_geometry();
     save_system_config();
     Destroy();
     VESK_LOG(2, "vesk_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
@@ -260,7 +309,11 @@ void vesk_mw::send_ping()
   ping_sent_usec = vesk_gettimeofday_useconds();
 }
 
-void vesk_mw::SaveTimer(wxTimerEvent &) { save_system_config(); }
+void vesk_mw::SaveTimer(wxTimerEvent &)
+{
+  remember_window_geometry();
+  save_system_config();
+}
 
 void vesk_mw::OnResize(wxSizeEvent &)
 {
@@ -296,14 +349,9 @@ void vesk_mw::OnClose(wxCloseEvent &event)
     verify_program_exit();
     return;
   }
+  remember_window_geometry();
   save_system_config();
   Destroy();
-}
-
-void vesk_mw::verify_program_exit()
-{
-  VESK_LOG(2, "vesk_mw::verify_program_exit()\n");
-  system_shutdown_handler();
 }
 
 void vesk_mw::discard_erase_event_handler(wxEraseEvent &) {}
@@ -320,15 +368,14 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
   // others are kept in the configuration and reported to the server.
   in.automap_enabled = false;
   in.automap_docked = MConfig::GetAutomapDocked() != 0;
-  in.direction_buttons = false;
-  in.hint_buttons = false;
-  in.fkey_buttons = false;
+  add_button_layout_input(in);
   in.popup_buttons = false;
-  in.status_bar = false;
-  in.group_display = 0;
-  in.health_bar = false;
-  in.experience_bar = false;
-  in.enemy_bar = false;
+  in.status_bar = status_bar && MConfig::GetStatusBar();
+  in.group_display = group_display ? MConfig::GetGroupStatus() : 0;
+  in.group_h = group_display ? group_display->get_ysize() : 0;
+  in.health_bar = status_display && MConfig::GetHpbarEnable();
+  in.experience_bar = status_display && MConfig::GetExpDisplay();
+  in.enemy_bar = status_display && MConfig::GetEnemyHpbarEnable();
   in.channel_window = false;
   in.input_height = MConfig::GetInputHeight();
   in.channel_height = MConfig::GetChannelHeight();
@@ -342,12 +389,16 @@ void vesk_mw::resize()
   int w, h;
   GetClientSize(&w, &h);
   layout_result r = compute_layout(gather_layout_input(w, h));
+  place_button_panels(r);
   if (input_window)
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
+
+  place_status_panels(r);
 
   const layout_rect &t = r.text_display;
   main_text_display->SetSize(t.x, t.y, t.w, t.h);
   main_text_display->enable_scrolling();
+  update_minimum_size();
 }
 
 void vesk_mw::zoom_in()
@@ -504,8 +555,6 @@ int vesk_mw::has_mouse_selection() { return main_text_display->text_control->has
 
 void vesk_mw::clear_mouse_selection() { main_text_display->text_control->clear_mouse_selection(); }
 
-// The status bar (with its scroll-lock indicator) is repainted here once it exists.
-void vesk_mw::repaint_status_bar() {}
 
 void vesk_mw::global_font_resync()
 {
@@ -526,11 +575,7 @@ int vesk_mw::channel_window_scrolling_enabled() { return 1; }
 
 void vesk_mw::toggle_popup_window(int) {}
 
-void vesk_mw::toggle_automap_display() {}
-
-void vesk_mw::incr_automap_size() {}
-
-void vesk_mw::decr_automap_size() {}
+void vesk_mw::toggle_automap_display() { set_automap_display_enable(MConfig::GetAutomapEnable() ? 0 : 1); }
 
 void vesk_mw::history_display()
 {
@@ -560,9 +605,6 @@ void vesk_mw::swap_history(int set)
 
 
 void vesk_mw::clear_channel_window() {}
-
-
-void vesk_mw::run_record(const char *, const char *) {}
 
 int transfer_focus_main(wxWindow *window)
 {

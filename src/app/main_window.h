@@ -5,12 +5,17 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <wx/timer.h>
 
 #include "app/gui_app.h"
 #include "app/layout.h"
+#include "config/config_hook.h"
 #include "net/outgoing_buffer.h"
+#include "net/server_identity.h"
 #include "net/stream_demux.h"
 #include "net/tcp_socket.h"
 #include "util/buffer.h"
@@ -18,11 +23,25 @@
 class vesk_input_window;
 class vesk_bitmap;
 class wxDC;
+class wxDialog;
+class wxFont;
+class wxMenuBar;
+class vesk_newbie_quit_dialog;
+class vesk_save_quit_dialog;
+class vesk_pgm_exit_dialog;
+class vesk_newbie_disconnect_dialog;
+class vesk_disconnect_dialog;
 
 enum { MAIN_TIMER = 112, PING_TIMER = 113, SAVE_TIMER = 114 };
 
 class vesk_ansi_display;
 class vesk_main_window;
+class vesk_direction_buttons;
+class vesk_hint_buttons;
+class vesk_fkey_manager;
+class vesk_group_display;
+class vesk_status_display;
+class vesk_status_bar;
 
 // The window also receives what the stream demultiplexer separates out of
 // the server's bytes (text runs, records, echo switches, the bell).
@@ -45,12 +64,24 @@ public:
   // Layout.
   void resize();
   layout_input gather_layout_input(int w, int h) const;
+  // The window's minimum size follows the panels the layout shows
+  // (app/main_window_geometry.cpp).
+  void update_minimum_size();
+  // Notes where the window was first shown, and keeps its current size and
+  // (once moved, or when one was loaded) position for the system file.
+  void note_start_position();
+  void remember_window_geometry();
 
   // Size steps.
   void zoom_in();
   void zoom_out();
   // Gives the shared text font to the panels that show text.
   void global_font_resync();
+  // Stores the button font and redraws the panels that draw with it.
+  void button_font_resync();
+  // Selects the configured themes, repaints the background when asked and
+  // re-colours every panel, then lays the window out again.
+  void global_change_theme(int redraw_background);
   void incr_input_window_size();
   void decr_input_window_size();
   void incr_chan_window_size();
@@ -113,8 +144,159 @@ public:
   void handle_dirs_record(const char *data);
   void handle_event_record(const char *data);
   void config_cmd_process(const char *command);
+  // The status display, status bar, sky bar and group display
+  // (app/status_wiring.cpp): their records, their steps at login and
+  // disconnect, their docking and the options they follow.
+  void create_status_panels();
+  void display_hp(const char *data);
+  void display_enemy_hp(const char *data);
+  void display_xp_percentages(const char *data);
+  void record_ping_time(int ms);
+  void set_group_display_dock_state();
+  void place_status_panels(const layout_result &r);
+  void status_panels_follow_options();
+  void status_panels_login();
+  void status_panels_disconnect();
+  void status_option_changed(int key, int value);
+  void status_button_font_resync();
   void send_config_update_to_server();
   void set_automap_display_enable(int enable);
+
+  // Menu bar (app/menus.cpp): construction, check marks kept in step with
+  // the configuration, the items that depend on the automap, and the
+  // handlers of every item.
+  void build_menus();
+  // Every check and radio mark from the configuration, as at start-up.
+  void check_menu_items_from_config();
+  // The radio marks of the two colour themes and the background style.
+  void check_theme_menu_items();
+  // Enables the map size items exactly when the automap is on.
+  void enable_menu_items();
+  // Ticks the item that shows the option's value (none for values without one).
+  void sync_menu_option(config_key key, int value);
+  void check_menu_item(int id, bool on);
+  // Re-applies the whole configuration to the window (after a change of
+  // character or "Use Default Preferences").
+  void refresh_prefs();
+  // The layout option changed: the panels move to their new places.
+  void change_layout();
+
+  void menu_file_connect(wxCommandEvent &event);
+  void menu_file_disconnect(wxCommandEvent &event);
+  void menu_file_logfile_save(wxCommandEvent &event);
+  // Writes the main display's scrollback to `path` (UTF-8), as plain text or
+  // HTML, and reports the outcome in the main display; 1 on success.
+  int save_logfile(const char *path, int plain_text);
+  void menu_view_clear_scrollback(wxCommandEvent &event);
+  void menu_file_save_and_quit(wxCommandEvent &event);
+  void menu_view_layout_embedded(wxCommandEvent &event);
+  void menu_view_layout_left(wxCommandEvent &event);
+  void menu_view_layout_left_bottom(wxCommandEvent &event);
+  void menu_view_group_status_off(wxCommandEvent &event);
+  void menu_view_group_status_vertical(wxCommandEvent &event);
+  void menu_view_group_status_horizontal(wxCommandEvent &event);
+  void menu_view_group_status_inverted_bars(wxCommandEvent &event);
+  void menu_pref_status_bar(wxCommandEvent &event);
+  void menu_pref_sky_bar(wxCommandEvent &event);
+  void menu_pref_hpbar(wxCommandEvent &event);
+  void menu_pref_enemy_hpbar(wxCommandEvent &event);
+  void menu_pref_exp_display(wxCommandEvent &event);
+  void menu_pref_colorflash(wxCommandEvent &event);
+  void menu_pref_channel_window(wxCommandEvent &event);
+  void menu_pref_channel_dupe(wxCommandEvent &event);
+  void menu_view_popup_display(wxCommandEvent &event);
+  void menu_view_fkey_buttons(wxCommandEvent &event);
+  void menu_view_direction_buttons(wxCommandEvent &event);
+  void menu_view_hint_buttons(wxCommandEvent &event);
+  void menu_view_command_pushthrough(wxCommandEvent &event);
+  void menu_view_local_echo(wxCommandEvent &event);
+  void menu_view_command_separator(wxCommandEvent &event);
+  void menu_view_keypad_walking(wxCommandEvent &event);
+  void menu_view_mw_scrollbar(wxCommandEvent &event);
+  void menu_view_locking_scrollback(wxCommandEvent &event);
+  void menu_view_url_hotlinking(wxCommandEvent &event);
+  void menu_view_audio_enable(wxCommandEvent &event);
+  void menu_pref_default(wxCommandEvent &event);
+  void menu_theme_buttons_red(wxCommandEvent &event);
+  void menu_theme_buttons_brown(wxCommandEvent &event);
+  void menu_theme_buttons_yellow(wxCommandEvent &event);
+  void menu_theme_buttons_ygreen(wxCommandEvent &event);
+  void menu_theme_buttons_green(wxCommandEvent &event);
+  void menu_theme_buttons_cyan(wxCommandEvent &event);
+  void menu_theme_buttons_blue(wxCommandEvent &event);
+  void menu_theme_buttons_purple(wxCommandEvent &event);
+  void menu_theme_buttons_grey(wxCommandEvent &event);
+  void menu_theme_background_red(wxCommandEvent &event);
+  void menu_theme_background_brown(wxCommandEvent &event);
+  void menu_theme_background_yellow(wxCommandEvent &event);
+  void menu_theme_background_ygreen(wxCommandEvent &event);
+  void menu_theme_background_green(wxCommandEvent &event);
+  void menu_theme_background_cyan(wxCommandEvent &event);
+  void menu_theme_background_blue(wxCommandEvent &event);
+  void menu_theme_background_purple(wxCommandEvent &event);
+  void menu_theme_background_grey(wxCommandEvent &event);
+  void menu_theme_bg_none(wxCommandEvent &event);
+  void menu_theme_bg_solid(wxCommandEvent &event);
+  void menu_theme_bg_maze1(wxCommandEvent &event);
+  void menu_theme_bg_maze2(wxCommandEvent &event);
+  void menu_theme_bg_maze3(wxCommandEvent &event);
+  void menu_theme_bg_bubbles(wxCommandEvent &event);
+  void menu_theme_default(wxCommandEvent &event);
+  void menu_view_font_color_default(wxCommandEvent &event);
+  void menu_view_font_color_zmud(wxCommandEvent &event);
+  void menu_view_font_color_gmud(wxCommandEvent &event);
+  void menu_view_font_color_bright(wxCommandEvent &event);
+  // Makes the font colour setting current (palette, item, message).
+  void set_font_colors(int setting);
+  void menu_view_font_incr(wxCommandEvent &event);
+  void menu_view_font_decr(wxCommandEvent &event);
+  void menu_pref_compact_mode(wxCommandEvent &event);
+  void menu_view_change_font(wxCommandEvent &event);
+  void menu_view_change_button_font(wxCommandEvent &event);
+  // What the two font dialogs do with the chosen font.
+  void apply_chosen_font(const wxFont &font);
+  void apply_chosen_button_font(const wxFont &font);
+  void menu_view_automap_display(wxCommandEvent &event);
+  void menu_view_automap_docked(wxCommandEvent &event);
+  void menu_view_map_big(wxCommandEvent &event);
+  void menu_view_map_med(wxCommandEvent &event);
+  void menu_view_map_small(wxCommandEvent &event);
+  void menu_view_map_incr(wxCommandEvent &event);
+  void menu_view_map_decr(wxCommandEvent &event);
+  void menu_help_web_main(wxCommandEvent &event);
+  void menu_help_web_forum(wxCommandEvent &event);
+  void menu_help_web_help(wxCommandEvent &event);
+  void menu_help_web_maps(wxCommandEvent &event);
+  void menu_help_web_quests(wxCommandEvent &event);
+  void menu_help_web_skills(wxCommandEvent &event);
+  void menu_help_web_shops(wxCommandEvent &event);
+  void menu_help_web_rules(wxCommandEvent &event);
+  void menu_help_web_commands(wxCommandEvent &event);
+  void menu_help_web_socials(wxCommandEvent &event);
+  void menu_help_web_faq(wxCommandEvent &event);
+  void menu_help_web_changes(wxCommandEvent &event);
+  // Opens the page of an "Online Info" item and says so; 1 on success.
+  int open_web_page(int id);
+
+  // The "&Popups" menu (app/menus_popups.cpp): the popup manager adds an
+  // item per popup window (newest first, at most 16), ticks it while the
+  // window is open and clears the menu when the connection ends. Choosing an
+  // item runs popup_menu_toggle with the popup's name; "&Reset Window
+  // Positions" runs popup_menu_reset. Both are set by the popup manager.
+  void add_popup_menu_item(const char *name);
+  void check_popup_menu_item(const char *name, int on);
+  void clear_popup_menu();
+  void popup_menu_handler(wxCommandEvent &event);
+  void popup_menu_reset_handler(wxCommandEvent &event);
+  std::function<void(const char *name)> popup_menu_toggle;
+  std::function<void()> popup_menu_reset;
+  // The popup names of the items 94 onwards, by identifier.
+  std::vector<std::string> popup_menu_names;
+
+  // Exit and disconnect dialogs (app/dialogs.cpp).
+  void create_dialogs();
+  // Centres the dialog over the main window and shows it (again).
+  void raise_dialog(wxDialog *dialog);
 
   // Redirections of received text into popup displays and channels.
   void mc_divert(const char *name);
@@ -144,6 +326,16 @@ public:
   void continue_reading();
   void OnIdle(wxIdleEvent &event);
 
+  // Knowing the server (app/server_trust.cpp): the identity check of the
+  // connect about to start, the message of a failed connect with the line
+  // saying where and why, the note of a newly remembered identity, the
+  // explanation of a refused one, and "//trust", which accepts it.
+  void begin_server_identity_check(int port);
+  std::string connect_failure_message(const char *headline, int port, bool lookup_failed);
+  void report_server_identity();
+  void explain_refused_server_identity();
+  void trust_refused_server_identity();
+
   // The received byte stream: demultiplexed into text runs for the displays,
   // records for the dispatcher, echo switches and the bell.
   void process_socket_data(const char *data, int count);
@@ -165,6 +357,17 @@ public:
   void disable_local_echo();
   void swap_history(int set);
 
+  // The button groups (app/button_panels.cpp).
+  void create_button_panels();
+  void destroy_button_panels();
+  void add_button_layout_input(layout_input &in) const;
+  void place_button_panels(const layout_result &r);
+  // Back to the disconnected look: direction buttons off, the hint buttons
+  // offering "Connect" and "Quit".
+  void button_panels_disconnected();
+  // The command line sent a function-key command.
+  void function_key_sent(const char *command);
+
   // Pieces of other panels that the command path uses.
   void clear_main_scrollback();
   void clear_channel_window();
@@ -185,12 +388,19 @@ public:
 
   // The command line's frame panel, created first of the panels.
   vesk_input_window *input_window = nullptr;
+  // The direction buttons and the hint buttons in the right column, the
+  // function-key buttons under the text.
+  vesk_direction_buttons *direction_buttons = nullptr;
+  vesk_hint_buttons *hint_buttons = nullptr;
+  vesk_fkey_manager *fkey_manager = nullptr;
 
   int shutdown_countdown;
   int reconnect_pending;
   // The game socket, the bytes queued for it and the demultiplexer of what
   // it receives.
   vesk_tcp_socket game_socket;
+  // Judges the server of every connect (remembered identities).
+  vesk_server_trust server_trust;
   vesk_outgoing_buffer socket_write_buffer;
   vesk_stream_demux stream_demux;
   // The first tick has started a connection.
@@ -212,12 +422,26 @@ public:
   time_t last_login_time;
   time_t last_command_time;
   int popup_menu_count;
+  // Where the window was on its first tick.
+  wxPoint start_position;
+  int start_position_known = 0;
+  // The menu bar and the five exit and disconnect dialogs.
+  wxMenuBar *menu_bar = nullptr;
+  vesk_newbie_quit_dialog *newbie_quit_dialog = nullptr;
+  vesk_save_quit_dialog *save_quit_dialog = nullptr;
+  vesk_pgm_exit_dialog *pgm_exit_dialog = nullptr;
+  vesk_newbie_disconnect_dialog *newbie_disconnect_dialog = nullptr;
+  vesk_disconnect_dialog *disconnect_dialog = nullptr;
   int channel_divert_flag;
   // The last exits value of a "dirs" record, the last measured ping time in
   // milliseconds, and the scroll position an undivert restores.
   int last_exits_value = 0;
   int last_ping_ms = -1;
   int divert_saved_scroll_pos = 0;
+  // The panels of the character's condition and group (hidden until login).
+  vesk_group_display *group_display = nullptr;
+  vesk_status_display *status_display = nullptr;
+  vesk_status_bar *status_bar = nullptr;
   // The main text display, and the display text goes to right now (the
   // main one unless text is diverted into a popup).
   vesk_main_window *main_text_display;
@@ -267,6 +491,11 @@ extern int delayed_url_available;
 extern char delayed_url_buffer[1024];
 
 int transfer_focus_main(wxWindow *window);
+
+// The main window's first position and size: the remembered size, and the
+// remembered position when it lies on one of the screens (otherwise the
+// desktop places the window).
+void vesk_initial_window_geometry(wxPoint *position, wxSize *size);
 
 // The character name as it may appear in the window title.
 wxString vesk_title_safe_name(const char *name);

@@ -13,6 +13,9 @@
 #include "config/config_store.h"
 #include "input/line_edit.h"
 #include "net/tag_dispatch.h"
+#include "panels/button_groups.h"
+#include "panels/group_display.h"
+#include "panels/status_panels.h"
 #include "text/ansi_display.h"
 #include "util/platform.h"
 #include "util/strings.h"
@@ -92,22 +95,56 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_CONFIG:
     config_cmd_process(data);
     break;
+  case REC_BCLEAR:
+    if (hint_buttons)
+      hint_buttons->clear();
+    break;
+  case REC_FKEY_BUTTON:
+    if (fkey_manager)
+      fkey_manager->setup_button(name, data);
+    break;
+  case REC_HINT_BUTTON:
+    if (hint_buttons)
+      hint_buttons->setup_button(name, data);
+    break;
+  case REC_NCOMBAT:
+    display_enemy_hp("");
+    break;
+  case REC_ENEMYHP:
+    display_enemy_hp(data);
+    break;
+  case REC_GROUP:
+    if (group_display) {
+      group_display->update(data);
+      if (vesk_client_debug_log_level >= 3) {
+        const wxPoint at = group_display->GetScreenPosition();
+        const wxSize size = group_display->GetSize();
+        VESK_LOG(3, "vesk_mw - group display of %d members, %s, size %dx%d (screen %d,%d).\n",
+                 group_display->state.count(), group_display->IsShown() ? "shown" : "hidden", size.GetWidth(),
+                 size.GetHeight(), at.x, at.y);
+      }
+    }
+    break;
+  case REC_XPP:
+    display_xp_percentages(data);
+    break;
+  case REC_HP:
+    display_hp(data);
+    break;
+  case REC_SKYSTATE:
+    if (status_bar)
+      status_bar->update_sky_display(data);
+    break;
+  case REC_ICONS:
+    if (status_bar)
+      status_bar->update_icon_display(data);
+    break;
   case REC_MAP:
   case REC_WALKFAIL:
   case REC_AREANAME:
   case REC_COMBAT:
-  case REC_NCOMBAT:
-  case REC_ENEMYHP:
-  case REC_GROUP:
-  case REC_XPP:
-  case REC_HP:
   case REC_SOUND:
-  case REC_BCLEAR:
   case REC_WINDOW_CREATE:
-  case REC_SKYSTATE:
-  case REC_ICONS:
-  case REC_FKEY_BUTTON:
-  case REC_HINT_BUTTON:
     // Payloads of the panels: each panel parses its own.
     break;
   case REC_UNKNOWN:
@@ -128,6 +165,9 @@ void vesk_mw::handle_login_record(const char *data)
   last_login_time = std::time(nullptr);
   login_state = 2;
   swap_history(2);
+  if (fkey_manager)
+    fkey_manager->enable_buttons(1);
+  status_panels_login();
   enable_local_echo();
   resize();
   Refresh();
@@ -139,8 +179,15 @@ void vesk_mw::handle_dirs_record(const char *data)
   dirs_record d = parse_dirs_record(data);
   if (d.switch_state < 0)
     VESK_LOG(2, "Warning in vesk_mw::process_tagged_data(), bad dirs string '%s'.\n", data);
-  if (d.has_exits)
+  else if (direction_buttons && d.switch_state)
+    direction_buttons->enable();
+  else if (direction_buttons)
+    direction_buttons->disable();
+  if (d.has_exits) {
     last_exits_value = d.exits;
+    if (direction_buttons)
+      direction_buttons->enable(d.exits);
+  }
 }
 
 void vesk_mw::handle_event_record(const char *data)
@@ -154,7 +201,12 @@ void vesk_mw::handle_event_record(const char *data)
   case EVENT_MCPONG:
     last_ping_ms = (int)ping_time_ms(vesk_gettimeofday_useconds(), ping_sent_usec);
     VESK_LOG(3, "vesk_mw - ping time %d ms.\n", last_ping_ms);
-    repaint_status_bar();
+    // An answer without a ping sent measures nothing (it would show the time
+    // since 1970 as the ping).
+    if (ping_sent_usec)
+      record_ping_time(last_ping_ms);
+    else
+      VESK_LOG(2, "vesk_mw - mcpong without a ping sent, ignored.\n");
     break;
   case EVENT_NEWCREATE:
     login_state = 1;
@@ -232,6 +284,8 @@ void vesk_mw::channel_undivert() { channel_divert_flag = 0; }
 void vesk_mw::set_automap_display_enable(int enable)
 {
   MConfig::SetAutomapEnable(enable ? 1 : 0);
+  sync_menu_option(PREF_AUTOMAP_DISPLAY, MConfig::GetAutomapEnable());
+  enable_menu_items();
   resize();
 }
 
@@ -269,12 +323,16 @@ void vesk_mw::config_cmd_process(const char *command)
     break;
   case CFG_HINT_BUTTONS:
     MConfig::SetHintButton(on);
+    if (c.action == CFG_FLASH && hint_buttons)
+      hint_buttons->start_newbie_demo_mode_flashing();
     break;
   case CFG_FKEY_BUTTONS:
     MConfig::SetFkeyButton(on);
     break;
   case CFG_STATUS_BAR:
     MConfig::SetHpbarEnable(on);
+    if (c.action == CFG_FLASH && status_display)
+      status_display->start_newbie_demo_mode_flashing();
     break;
   case CFG_POPUP_BUTTONS:
     MConfig::SetPopupDisplay(on);

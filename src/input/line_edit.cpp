@@ -177,6 +177,7 @@ bool vesk_line_edit::process_function_key_press(const wxKeyEvent &event)
   if (command.empty())
     return false;
   host_->handle_async_control_command(command.c_str(), 0);
+  host_->function_key_sent(command.c_str());
   host_->handle_async_tty_start();
   return true;
 }
@@ -271,6 +272,7 @@ bool vesk_line_edit::run_key_action(const line_key_action &action)
     return true;
   case KEY_FUNCTION:
     host_->handle_async_control_command(action.command.c_str(), 0);
+    host_->function_key_sent(action.command.c_str());
     host_->handle_async_tty_start();
     return true;
   case KEY_ESCAPE:

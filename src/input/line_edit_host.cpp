@@ -71,6 +71,11 @@ public:
     if (main_window)
       main_window->handle_async_tty_start();
   }
+  void function_key_sent(const char *command) override
+  {
+    if (main_window)
+      main_window->function_key_sent(command);
+  }
 
   int scrolling_enabled() override { return main_window ? main_window->scrolling_enabled() : 1; }
   void disable_scrolling() override

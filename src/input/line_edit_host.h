@@ -26,6 +26,8 @@ public:
   virtual void handle_async_control_abort() = 0;
   virtual void handle_async_tty_stop() = 0;
   virtual void handle_async_tty_start() = 0;
+  // A function key's command went out: its button on the screen shows the press.
+  virtual void function_key_sent(const char *) {}
 
   // The main text display.
   virtual int scrolling_enabled() = 0;

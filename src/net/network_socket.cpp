@@ -123,6 +123,8 @@ const char *vesk_network_socket::get_error_code_string(int code)
     return "already is connected";
   case VESK_NET_NOT_CONNECTED:
     return "is not connected";
+  case VESK_NET_IDENTITY_REFUSED:
+    return "server identity refused";
   default:
     return "unknown error";
   }

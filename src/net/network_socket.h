@@ -36,6 +36,9 @@ enum {
   VESK_NET_ALREADY = -42,
   VESK_NET_IS_CONNECTED = -43,
   VESK_NET_NOT_CONNECTED = -44,
+  // Not from the system: the TLS peer's identity was refused after the
+  // handshake (see vesk_peer_identity_check in tcp_socket.h).
+  VESK_NET_IDENTITY_REFUSED = -50,
 };
 
 // Readiness flags of vesk_network_socket::wait.

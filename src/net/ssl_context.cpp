@@ -26,6 +26,19 @@ void vesk_ssl_take_error_text(char *out, int size)
   ERR_clear_error();
 }
 
+// Loads the system's trust store (Debian's ca-certificates: the bundle and
+// the hashed directory the library was built to use) into `store`. The
+// library's environment overrides are not consulted: the client takes no
+// settings from the environment besides HOME. True if either loaded.
+static bool load_system_trust(X509_STORE *store)
+{
+  bool file = X509_STORE_load_file(store, X509_get_default_cert_file()) == 1;
+  bool dir = X509_STORE_load_path(store, X509_get_default_cert_dir()) == 1;
+  if (file || dir)
+    ERR_clear_error();
+  return file || dir;
+}
+
 int vesk_ssl_startup()
 {
   if (global_ssl_context)
@@ -56,8 +69,70 @@ int vesk_ssl_startup()
     return 0;
   }
   vesk_ssl_install_dh_callback(context);
+  // Server certificates are checked against the system's trust store.
+  // Without one every server counts as unverified, which the game
+  // connection handles by remembering identities on first use.
+  if (!load_system_trust(SSL_CTX_get_cert_store(context))) {
+    vesk_ssl_take_error_text(text, sizeof(text));
+    char message[320];
+    std::snprintf(message, sizeof(message), "Warning in vesk_ssl_startup(), no system trust store: %s", text);
+    library_code_notify(message, 2, 0);
+  }
   global_ssl_context = context;
   return 1;
+}
+
+int vesk_ssl_set_trust_locations(const char *ca_file, const char *ca_dir)
+{
+  if (!global_ssl_context)
+    return 0;
+  X509_STORE *store = X509_STORE_new();
+  bool ok = store != nullptr;
+  if (ok && !ca_file && !ca_dir)
+    ok = load_system_trust(store);
+  if (ok && ca_file)
+    ok = X509_STORE_load_file(store, ca_file) == 1;
+  if (ok && ca_dir)
+    ok = X509_STORE_load_path(store, ca_dir) == 1;
+  if (!ok) {
+    char text[256];
+    vesk_ssl_take_error_text(text, sizeof(text));
+    char message[400];
+    std::snprintf(message, sizeof(message), "Error in vesk_ssl_set_trust_locations(), %s", text);
+    library_code_notify(message, 2, 0);
+    X509_STORE_free(store);
+    return 0;
+  }
+  // The context takes the store and frees the one it had.
+  SSL_CTX_set_cert_store(global_ssl_context, store);
+  return 1;
+}
+
+int vesk_ssl_public_key_fingerprint(X509 *certificate, unsigned char out[VESK_KEY_FINGERPRINT_SIZE])
+{
+  EVP_PKEY *key = certificate ? X509_get0_pubkey(certificate) : nullptr;
+  unsigned char *der = nullptr;
+  int length = key ? i2d_PUBKEY(key, &der) : -1;
+  unsigned int size = 0;
+  bool ok = length > 0 && EVP_Digest(der, (size_t)length, out, &size, EVP_sha256(), nullptr) == 1 &&
+            size == VESK_KEY_FINGERPRINT_SIZE;
+  OPENSSL_free(der);
+  if (!ok)
+    ERR_clear_error();
+  return ok ? 1 : 0;
+}
+
+std::string vesk_format_key_fingerprint(const unsigned char fingerprint[VESK_KEY_FINGERPRINT_SIZE])
+{
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text = "SHA256:";
+  for (int i = 0; i < VESK_KEY_FINGERPRINT_SIZE; ++i) {
+    if (i)
+      text += ':';
+    text += digits[fingerprint[i] >> 4];
+    text += digits[fingerprint[i] & 15];
+  }
+  return text;
 }
 
 // 512 bits is below every published group; this one is a safe prime made for

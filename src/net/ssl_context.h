@@ -4,6 +4,8 @@
 #ifndef OMBRITH_NET_SSL_CONTEXT_H
 #define OMBRITH_NET_SSL_CONTEXT_H
 
+#include <string>
+
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 
@@ -25,6 +27,20 @@ EVP_PKEY *get_tmp_dh_callback(SSL *ssl, int is_export, int keylength);
 // sized to the strength of the certificate it presents. Only a server side
 // ever uses it; on a client context it is inert.
 void vesk_ssl_install_dh_callback(SSL_CTX *context);
+
+// Replaces the trust store of global_ssl_context, against which server
+// certificates are verified: the certificates in ca_file and/or the hashed
+// directory ca_dir, or, with both null, the system's store (the default set
+// up by vesk_ssl_startup). 1 on success; 0 keeps the old store.
+int vesk_ssl_set_trust_locations(const char *ca_file, const char *ca_dir);
+
+// SHA-256 of the certificate's public key (its DER SubjectPublicKeyInfo, as
+// `openssl pkey -pubin -outform der` writes it). 1 on success.
+enum { VESK_KEY_FINGERPRINT_SIZE = 32 };
+int vesk_ssl_public_key_fingerprint(X509 *certificate, unsigned char out[VESK_KEY_FINGERPRINT_SIZE]);
+// The fingerprint for people: "SHA256:" and the bytes as upper-case hex
+// pairs joined by colons.
+std::string vesk_format_key_fingerprint(const unsigned char fingerprint[VESK_KEY_FINGERPRINT_SIZE]);
 
 // Takes the oldest error off the library's error queue (and drops the rest)
 // and writes its text into `out`; "no error text" when the queue is empty.

@@ -1,13 +1,16 @@
 #include "net/tcp_socket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include <openssl/err.h>
+#include <openssl/x509v3.h>
 
 #include "app/debug_log.h"
+#include "net/dns_lookup.h"
 #include "net/ssl_context.h"
 
 static long long monotonic_ms()
@@ -26,11 +29,17 @@ static int remaining_ms(int ms, long long deadline)
   return left > 0 ? (int)left : 0;
 }
 
-// Notifies the library's pending error text as "%s - err code %d.".
-static void notify_ssl_error_text(int code)
+// Notifies the library's pending error text as "%s - err code %d.", and
+// keeps a copy of the text when asked.
+static void notify_ssl_error_text(int code, char *keep = nullptr, size_t keep_size = 0)
 {
   char text[256];
   vesk_ssl_take_error_text(text, sizeof(text));
+  if (keep && keep_size > 0) {
+    size_t n = std::min(std::strlen(text), keep_size - 1);
+    std::memcpy(keep, text, n);
+    keep[n] = 0;
+  }
   char message[320];
   std::snprintf(message, sizeof(message), "%s - err code %d.", text, code);
   library_code_notify(message, 0x100, 0);
@@ -52,9 +61,11 @@ static bool ssl_end_of_stream(int error, int saved_errno)
 }
 
 vesk_tcp_socket::vesk_tcp_socket()
-    : ssl(nullptr), ssl_enabled(0), state(SOCKET_UNCONNECTED), read_error(0), write_error(0), ssl_wants_write(0)
+    : ssl(nullptr), ssl_enabled(0), state(SOCKET_UNCONNECTED), read_error(0), write_error(0), handshake_started(0),
+      identity_check(nullptr), ssl_wants_write(0), peer_name_checked(0)
 {
   std::memset(&address, 0, sizeof(address));
+  handshake_error[0] = 0;
 }
 
 vesk_tcp_socket::~vesk_tcp_socket()
@@ -96,6 +107,66 @@ int vesk_tcp_socket::disable_ssl()
   return 1;
 }
 
+void vesk_tcp_socket::set_server_name(const char *name) { server_name = name ? name : ""; }
+
+int vesk_tcp_socket::get_peer_identity(vesk_peer_identity *identity)
+{
+  if (!identity || !ssl || !SSL_is_init_finished(ssl))
+    return 0;
+  X509 *certificate = SSL_get0_peer_certificate(ssl);
+  if (!certificate || !vesk_ssl_public_key_fingerprint(certificate, identity->fingerprint))
+    return 0;
+  long result = SSL_get_verify_result(ssl);
+  // Without a name to check, a valid chain proves nothing about whom it
+  // belongs to.
+  bool name_checked = peer_name_checked != 0;
+  identity->verified = result == X509_V_OK && name_checked;
+  const char *why = result != X509_V_OK ? X509_verify_cert_error_string(result)
+                    : name_checked      ? ""
+                                        : "no server name to check the certificate against";
+  std::snprintf(identity->verify_error, sizeof(identity->verify_error), "%s", why);
+  return 1;
+}
+
+int vesk_tcp_socket::check_identity()
+{
+  if (!identity_check)
+    return 1;
+  vesk_peer_identity identity;
+  std::memset(&identity, 0, sizeof(identity));
+  if (get_peer_identity(&identity) && identity_check->check_peer_identity(identity))
+    return 1;
+  // Refused (or no certificate to judge): close before anything is sent.
+  fail_connect(VESK_NET_IDENTITY_REFUSED);
+  return -1;
+}
+
+// Sends the server name in the handshake and makes the library check the
+// certificate against it; true when a name check is in place. The handshake
+// goes on whatever the check finds: the identity is judged once it has
+// finished (check_identity).
+static bool ssl_set_server_name(SSL *ssl, const std::string &name)
+{
+  SSL_set_verify(ssl, SSL_VERIFY_NONE, nullptr);
+  if (name.empty())
+    return false;
+  if (vesk_dns_is_string_an_ip_address(name.c_str())) {
+    // Addresses are not sent as a name; the certificate must list this one.
+    if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.c_str()) == 1)
+      return true;
+    ERR_clear_error();
+    return false;
+  }
+  // A name too long to send is still checked.
+  if (!SSL_set_tlsext_host_name(ssl, name.c_str()))
+    ERR_clear_error();
+  SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  if (SSL_set1_host(ssl, name.c_str()) == 1)
+    return true;
+  ERR_clear_error();
+  return false;
+}
+
 void vesk_tcp_socket::fail_connect(int code)
 {
   write_error = code;
@@ -117,6 +188,8 @@ int vesk_tcp_socket::start_nonblocking_connect(const struct sockaddr_in *to, int
     write_error = VESK_NET_BAD_ARGUMENT;
     return -1;
   }
+  handshake_started = 0;
+  handshake_error[0] = 0;
   if (socket.fd >= 0) {
     library_code_notify("Error in vesk_tcp_socket::start_nonblocking_connect(), socket not closed.", 2, 0);
     socket.close();
@@ -270,6 +343,8 @@ int vesk_tcp_socket::ssl_try_connect(int blocking, int timeout_ms)
       failure = "Error in vesk_tcp_socket::ssl_try_connect(), unable to set cipher list?";
     else if (!SSL_set_fd(ssl, socket.fd))
       failure = "Error in vesk_tcp_socket::ssl_try_connect(), set_fd failed?";
+    else
+      peer_name_checked = ssl_set_server_name(ssl, server_name) ? 1 : 0;
   }
   if (failure) {
     library_code_notify(failure, 2, 0);
@@ -278,6 +353,7 @@ int vesk_tcp_socket::ssl_try_connect(int blocking, int timeout_ms)
     return -1;
   }
   state = SOCKET_SSL_CONNECTING;
+  handshake_started = 1;
   if (!blocking)
     return ssl_retry_connect();
   return ssl_wait_handshake(timeout_ms);
@@ -302,6 +378,7 @@ int vesk_tcp_socket::ssl_wait_handshake(int timeout_ms)
     }
     if (n == 0) {
       library_code_notify("Error in vesk_tcp_socket::ssl_try_connect(), TLS handshake timed out.", 2, 0);
+      std::snprintf(handshake_error, sizeof(handshake_error), "timed out");
       fail_connect(VESK_NET_TIMEOUT);
       return -1;
     }
@@ -319,7 +396,7 @@ int vesk_tcp_socket::ssl_retry_connect()
   int r = SSL_connect(ssl);
   if (r == 1) {
     state = SOCKET_CONNECTED;
-    return 1;
+    return check_identity();
   }
   int e = SSL_get_error(ssl, r);
   if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
@@ -329,13 +406,15 @@ int vesk_tcp_socket::ssl_retry_connect()
   if (r == 0) {
     library_code_notify("Warning in vesk_tcp_socket::ssl_retry_connect(), SSL connect failed due to protocol issue.",
                         0x80, 0);
+    std::snprintf(handshake_error, sizeof(handshake_error), "the server ended the handshake");
     ERR_clear_error();
   } else if (e == SSL_ERROR_ZERO_RETURN) {
     library_code_notify("Controlled ssl close in vesk_tcp_socket::ssl_retry_connect(), bailing.", 0x80, 0);
+    std::snprintf(handshake_error, sizeof(handshake_error), "the server closed the connection");
     ERR_clear_error();
   } else {
     library_code_notify("SSL connect failed in vesk_tcp_socket::ssl_retry_connect().", 0x80, 0);
-    notify_ssl_error_text(e);
+    notify_ssl_error_text(e, handshake_error, sizeof(handshake_error));
   }
   write_error = VESK_NET_CONNECTION_RESET;
   return -1;

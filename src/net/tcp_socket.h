@@ -5,14 +5,37 @@
 
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <string>
 
 #include "net/network_socket.h"
+#include "net/ssl_context.h"
 
 enum {
   SOCKET_UNCONNECTED = 1,
   SOCKET_CONNECTING = 2,     // TCP connect in progress
   SOCKET_SSL_CONNECTING = 4, // TLS handshake in progress
   SOCKET_CONNECTED = 8,
+};
+
+// What a TLS server showed of itself in a finished handshake.
+struct vesk_peer_identity {
+  // The certificate chain leads to the trust store and the certificate is
+  // valid for the server name the socket was given.
+  int verified;
+  // Why it did not verify, as the library says it ("" when verified).
+  char verify_error[160];
+  // SHA-256 of the certificate's public key.
+  unsigned char fingerprint[VESK_KEY_FINGERPRINT_SIZE];
+};
+
+// Decides whether a TLS peer is accepted once its handshake has finished,
+// before a single byte of data is written to it.
+class vesk_peer_identity_check {
+public:
+  virtual ~vesk_peer_identity_check() {}
+  // 1 accepts the peer; 0 refuses it: the connection is closed without
+  // sending anything and fails with VESK_NET_IDENTITY_REFUSED.
+  virtual int check_peer_identity(const vesk_peer_identity &identity) = 0;
 };
 
 class vesk_tcp_socket {
@@ -24,6 +47,12 @@ public:
   int state;
   int read_error;  // code of the last failed read; 0 after a clean end of stream
   int write_error; // code of the last failed write or connect
+  // The last connect got as far as the TLS handshake; when the handshake
+  // failed, handshake_error holds the library's reason.
+  int handshake_started;
+  char handshake_error[160];
+  // Asked about every server that finishes a TLS handshake; null accepts all.
+  vesk_peer_identity_check *identity_check;
 
   vesk_tcp_socket();
   ~vesk_tcp_socket();
@@ -32,6 +61,16 @@ public:
 
   int enable_ssl();
   int disable_ssl();
+
+  // The name the server is reached by, for the TLS connects that follow: a
+  // host name is sent in the handshake (server name indication) and must
+  // match the certificate; a dotted address must match the certificate's
+  // address entries. Empty: no name is sent and no certificate can verify.
+  void set_server_name(const char *name);
+  const std::string &get_server_name() const { return server_name; }
+  // What the server of the current connection showed: 1 with *identity
+  // filled in once its TLS handshake has finished, else 0.
+  int get_peer_identity(vesk_peer_identity *identity);
 
   // 1 connected (TLS included), 0 in progress, negative on failure.
   int start_nonblocking_connect(const struct sockaddr_in *address, int port);
@@ -62,6 +101,9 @@ public:
   int ssl_retry_connect();
 
 private:
+  // Asks identity_check about the peer of a finished handshake; 1 accepted,
+  // -1 refused (the connection is closed).
+  int check_identity();
   int wait_until_ready(int what, int ms, int &error);
   // Runs the handshake to its end, at most timeout_ms milliseconds
   // (negative: without limit); the connect fails with VESK_NET_TIMEOUT when
@@ -70,6 +112,8 @@ private:
   void fail_connect(int code);
   int check_connect_result();
   int ssl_wants_write; // the last handshake attempt waits to write, not to read
+  std::string server_name;
+  int peer_name_checked; // the TLS object checks the certificate against server_name
 };
 
 #endif

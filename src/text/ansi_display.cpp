@@ -1,5 +1,6 @@
 #include "text/ansi_display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "app/gui_app.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
+#include "panels/group_display.h"
 #include "util/random.h"
 
 // ---------------------------------------------------------------------------
@@ -228,8 +230,17 @@ void vesk_main_window::resize(int bitmap_replaced)
     set_scrollbar_enable(wanted);
     vesk_ansi_display::resize(bitmap_replaced);
   }
-  // The docked automap and group display are placed here (upper right of the
-  // text, automap first) once those panels exist; until then neither is set.
+  // The docked overlays sit in the upper right corner of the text: the
+  // automap first, the group display below it, as wide as the automap (a
+  // fifth of the text without one).
+  const int tw = text_control ? text_control->GetSize().GetWidth() : 1;
+  int aw = tw / 5, x = tw - aw - 10, y = 10;
+  vesk_group_display *group = dynamic_cast<vesk_group_display *>(docked_group);
+  if (group && text_control && group->GetParent() == text_control) {
+    if (!MConfig::GetGroupStatus() || !group->state.members)
+      group->Hide();
+    group->SetSize(x, y, std::max(aw, 1), std::max(group->get_ysize(), 1));
+  }
 }
 
 // Client-side triggers hang here. At the verbose debug level every completed

@@ -81,6 +81,15 @@ long vesk_ansi_interpreter::render_list_length() const
   return count.n;
 }
 
+std::string vesk_ansi_interpreter::render_list_text() const
+{
+  std::string all;
+  if (text_store)
+    text_store->for_each_chunk(
+        [&all](const char *text, int length, const vesk_textctrl_chunk &) { all.append(text, (size_t)length); });
+  return all;
+}
+
 void vesk_ansi_interpreter::store_lines_dropped(int count)
 {
   if (!following && text_store) {

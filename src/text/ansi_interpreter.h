@@ -68,6 +68,8 @@ public:
   // The entries in order.
   void walk_render_list(vesk_render_list_visitor &visitor) const;
   long render_list_length() const;
+  // The text of every entry, one after the other.
+  std::string render_list_text() const;
   // Scrollback export; 1 when every write succeeded.
   int render_html_to_file(FILE *file);
   int render_text_to_file(FILE *file);

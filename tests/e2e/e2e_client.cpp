@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "e2e_client.h"
 #include "demo_server_harness.h"
 
@@ -10,6 +11,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 
 const char E2E_UUID[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
@@ -61,8 +63,14 @@ int bound_socket(bool listening, int *port)
 
 } // namespace
 
-e2e_client::e2e_client(int port)
+e2e_client::e2e_client(int port, const std::string &home, const std::string &system_elements)
 {
+  if (home.empty()) {
+    own_home_.reset(new temp_dir());
+    home_ = own_home_->path();
+  } else {
+    home_ = home;
+  }
   const std::string dir = config_dir();
   run_capture("mkdir -p " + quoted(dir));
   write_file(dir + "/ombrith.cfg", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
@@ -71,10 +79,11 @@ e2e_client::e2e_client(int port)
                                    "  <uuid_create_time>1700000000</uuid_create_time>\n"
                                    "  <system_audio_enable>0</system_audio_enable>\n"
                                    "  <connect_address>127.0.0.1</connect_address>\n"
-                                   "  <connect_port>" + std::to_string(port) + "</connect_port>\n"
+                                   "  <connect_port>" + std::to_string(port) + "</connect_port>\n" +
+                                   system_elements +
                                    "</system_config_list>\n"
                                    "\n");
-  process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_.path()}}, out_.path()));
+  process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_}}, out_.path()));
 }
 
 e2e_client::~e2e_client()
@@ -93,7 +102,7 @@ bool e2e_client::wait_window(double seconds)
       [&] {
         if (!process_->running())
           return true;
-        window_ = trimmed(run_capture("xdotool search --onlyvisible --pid " + std::to_string(process_->pid()) +
+        window_ = trimmed(run_capture("xdotool search --all --onlyvisible --pid " + std::to_string(process_->pid()) +
                                       " --name '^Ombrith' 2>/dev/null | head -1"));
         return !window_.empty();
       },
@@ -164,15 +173,24 @@ int channel(uint32_t pixel, uint32_t mask)
   return (int)(((pixel & mask) >> shift) * 255 / max);
 }
 
-} // namespace
+// The whole screen as 0xRRGGBB values, row by row.
+struct screen_image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  // -1 when the screen could not be read, -2 when it is not true colour.
+  int problem = 0;
+};
 
-long count_screen_pixels(int red, int green, int blue)
+screen_image read_screen()
 {
+  screen_image image;
   // xwd writes the root window as an XWD file: a header of big-endian
   // words, the colour map, then the pixel rows.
   std::string xwd = run_capture("xwd -root -silent 2>/dev/null");
-  if (xwd.size() < 100)
-    return -1;
+  if (xwd.size() < 100) {
+    image.problem = -1;
+    return image;
+  }
   uint32_t header_size = big_endian_word(xwd, 0);
   uint32_t format = big_endian_word(xwd, 8);
   uint32_t width = big_endian_word(xwd, 16), height = big_endian_word(xwd, 20);
@@ -182,25 +200,85 @@ long count_screen_pixels(int red, int green, int blue)
            blue_mask = big_endian_word(xwd, 64);
   uint32_t colours = big_endian_word(xwd, 76);
   size_t pixels_at = header_size + (size_t)colours * 12;
-  // Depth 24 is stored in 32-bit units.
-  if (format != 2 || (bits_per_pixel != 24 && bits_per_pixel != 32) || width == 0 || bytes_per_line < width * 4)
-    return -2;
-  if (xwd.size() < pixels_at + (size_t)bytes_per_line * height)
-    return -1;
-  long n = 0;
+  // Pixels of 24 bits take three bytes, of 32 bits four.
+  const uint32_t bytes_per_pixel = bits_per_pixel / 8;
+  if (format != 2 || (bits_per_pixel != 24 && bits_per_pixel != 32) || width == 0 ||
+      bytes_per_line < width * bytes_per_pixel) {
+    image.problem = -2;
+    return image;
+  }
+  if (xwd.size() < pixels_at + (size_t)bytes_per_line * height) {
+    image.problem = -1;
+    return image;
+  }
+  image.width = (int)width;
+  image.height = (int)height;
+  image.pixels.reserve((size_t)width * height);
   const unsigned char *rows = reinterpret_cast<const unsigned char *>(xwd.data()) + pixels_at;
   for (uint32_t y = 0; y < height; ++y) {
     const unsigned char *p = rows + (size_t)y * bytes_per_line;
-    for (uint32_t x = 0; x < width; ++x, p += 4) {
-      uint32_t pixel = byte_order == 0 ? (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-                                             (uint32_t)p[3] << 24
-                                       : (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-      if (std::abs(channel(pixel, red_mask) - red) <= 2 && std::abs(channel(pixel, green_mask) - green) <= 2 &&
-          std::abs(channel(pixel, blue_mask) - blue) <= 2)
-        ++n;
+    for (uint32_t x = 0; x < width; ++x, p += bytes_per_pixel) {
+      uint32_t pixel = 0;
+      for (uint32_t i = 0; i < bytes_per_pixel; ++i)
+        pixel |= byte_order == 0 ? (uint32_t)p[i] << (8 * i) : (uint32_t)p[i] << (8 * (bytes_per_pixel - 1 - i));
+      image.pixels.push_back((uint32_t)channel(pixel, red_mask) << 16 | (uint32_t)channel(pixel, green_mask) << 8 |
+                             (uint32_t)channel(pixel, blue_mask));
     }
   }
+  return image;
+}
+
+bool near_colour(uint32_t pixel, int red, int green, int blue, int tolerance)
+{
+  return std::abs((int)(pixel >> 16 & 255) - red) <= tolerance &&
+         std::abs((int)(pixel >> 8 & 255) - green) <= tolerance && std::abs((int)(pixel & 255) - blue) <= tolerance;
+}
+
+} // namespace
+
+long count_screen_pixels(int red, int green, int blue) { return count_screen_pixels_in(0, 0, -1, -1, red, green, blue); }
+
+long count_screen_pixels_in(int left, int top, int w, int h, int red, int green, int blue, int tolerance)
+{
+  screen_image image = read_screen();
+  if (image.problem)
+    return image.problem;
+  const long x0 = std::max(left, 0), y0 = std::max(top, 0);
+  const long x1 = w < 0 ? (long)image.width : std::min<long>(image.width, (long)left + w);
+  const long y1 = h < 0 ? (long)image.height : std::min<long>(image.height, (long)top + h);
+  long n = 0;
+  for (long y = y0; y < y1; ++y)
+    for (long x = x0; x < x1; ++x)
+      if (near_colour(image.pixels[(size_t)(y * image.width + x)], red, green, blue, tolerance))
+        ++n;
   return n;
+}
+
+bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *y)
+{
+  screen_image image = read_screen();
+  if (image.problem)
+    return false;
+  // Per pixel, how many pixels of the colour follow it on its row.
+  std::vector<int> run(image.pixels.size(), 0);
+  for (int row = 0; row < image.height; ++row)
+    for (int col = image.width - 1; col >= 0; --col) {
+      size_t at = (size_t)row * image.width + col;
+      if (near_colour(image.pixels[at], red, green, blue, 2))
+        run[at] = 1 + (col + 1 < image.width ? run[at + 1] : 0);
+    }
+  for (int row = 0; row + h <= image.height; ++row)
+    for (int col = 0; col + w <= image.width; ++col) {
+      int k = 0;
+      while (k < h && run[(size_t)(row + k) * image.width + col] >= w)
+        ++k;
+      if (k == h) {
+        *x = col;
+        *y = row;
+        return true;
+      }
+    }
+  return false;
 }
 
 void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client)

@@ -20,13 +20,16 @@ bool e2e_have_xdotool();
 
 class e2e_client {
 public:
-  // Starts the client against 127.0.0.1:port.
-  explicit e2e_client(int port);
+  // Starts the client against 127.0.0.1:port, with a fresh home directory
+  // or (home given) with that one, so that a later run finds what an
+  // earlier one kept there; `system_elements` go into the seeded system
+  // configuration as they are (lines of elements).
+  explicit e2e_client(int port, const std::string &home = "", const std::string &system_elements = "");
   ~e2e_client();
 
   child_process &process() { return *process_; }
-  const std::string &home() const { return home_.path(); }
-  std::string config_dir() const { return home_.path() + "/Library/Ombrith"; }
+  const std::string &home() const { return home_; }
+  std::string config_dir() const { return home_ + "/Library/Ombrith"; }
 
   // Waits for the main window (title "Ombrith" or "Ombrith - ...") and gives
   // it the keyboard focus; false if it did not appear.
@@ -38,6 +41,8 @@ public:
   void xdotool(const std::string &arguments);
   // Types a line and presses Return.
   void enter(const std::string &line);
+  // The main window's X window id (after wait_window).
+  const std::string &window() const { return window_; }
 
   // The client's debug log so far.
   std::string log() const;
@@ -50,7 +55,8 @@ public:
   static std::string shown_line_end(const std::string &text) { return text + "'\n"; }
 
 private:
-  temp_dir home_;
+  std::unique_ptr<temp_dir> own_home_;
+  std::string home_;
   temp_dir out_;
   std::string window_;
   std::unique_ptr<child_process> process_;
@@ -92,5 +98,13 @@ private:
 // with xwd; -1 when the screen could not be read, -2 when it is not a true
 // colour screen.
 long count_screen_pixels(int red, int green, int blue);
+// The same inside the screen rectangle (left, top, w, h) (a negative size:
+// to the screen's edge), each component within `tolerance`.
+long count_screen_pixels_in(int left, int top, int w, int h, int red, int green, int blue, int tolerance = 2);
+
+// The top-left corner of the first w x h rectangle in this colour on the
+// screen (each component within 2), scanning rows from the top; false when
+// there is none or the screen could not be read.
+bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *y);
 
 #endif

@@ -223,6 +223,12 @@ TEST_F(DemoServerTest, DemoWorldLoginWalkAndQuit)
   ASSERT_TRUE(read_until(s, demux, [&] { return view.last_record("event") != nullptr; }));
   EXPECT_EQ("mcpong", *view.last_record("event"));
 
+  // The client's question before its logoff dialog leaves the player in.
+  view.text.clear();
+  ASSERT_TRUE(write_all(s, "quit -check\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("safely") != std::string::npos; }));
+  EXPECT_EQ(std::string::npos, view.text.find("Farewell"));
+
   ASSERT_TRUE(write_all(s, "quit\n"));
   char buffer[4096];
   int n = 0;
@@ -282,5 +288,141 @@ TEST_F(DemoServerTest, DemoWorldIdentifiesNewClientsAndShowsThePanels)
     }));
   }
   EXPECT_NE(std::string::npos, view.text.find("Adventurers' Guild"));
+  s.disconnect_close();
+}
+
+// The demo world drives the status panels: the login prompts start on their
+// own line after the client's echo, companions join the group, the rat fight
+// sends the enemy's health and experience, icons follow the player, and the
+// game clock moves the sky.
+TEST_F(DemoServerTest, DemoWorldFeedsTheStatusPanels)
+{
+  demo_server_harness server;
+  ASSERT_TRUE(server.start_world()) << server.problem();
+  vesk_tcp_socket s;
+  connect(s, server.port());
+  world_view view;
+  vesk_stream_demux demux(&view);
+
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("By what name") != std::string::npos; }));
+  view.text.clear();
+  ASSERT_TRUE(write_all(s, "_mClient 0123-abcd 1.096-mst-rc3\nthorin\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Choose a password") != std::string::npos; }));
+  EXPECT_EQ(0u, view.text.find("\r\n")) << "the prompt starts on its own line";
+  ASSERT_TRUE(write_all(s, "secret\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Exits:") != std::string::npos; }));
+  ASSERT_NE(nullptr, view.last_record("icons"));
+  EXPECT_EQ("10000", *view.last_record("icons")) << "not wielding anything";
+
+  struct step {
+    const char *command;
+    const char *record;
+    std::function<bool(const std::string &)> payload;
+  };
+  auto is = [](const char *text) { return [text](const std::string &p) { return p == text; }; };
+  auto starts = [](const char *text) { return [text](const std::string &p) { return p.rfind(text, 0) == 0; }; };
+  const step steps[] = {
+      {"invite bran", "group",
+       [](const std::string &p) { return p.find("Thorin\n") != std::string::npos && p.find("Bran") != std::string::npos; }},
+      {"invite lira", "group", [](const std::string &p) { return p.find("Lira") != std::string::npos; }},
+      {"wield", "icons", is("00000")},
+      {"cast burning", "icons", is("00100")},
+      {"south", "skystate", starts("110 ")},
+      {"west", "skystate", starts("010 ")},
+      {"down", "skystate", starts("000 ")},
+      {"kill rat", "enemyhp", is("100 a large black rat")},
+      {"", "ncombat", is("")},
+      {"", "xpp", is("370 40")},
+      {"disband", "group", is("")},
+  };
+  for (const step &st : steps) {
+    SCOPED_TRACE(st.command);
+    if (*st.command) {
+      ASSERT_TRUE(write_all(s, std::string(st.command) + "\n"));
+    }
+    ASSERT_TRUE(read_until(s, demux, [&] {
+      for (const auto &r : view.records)
+        if (r.first == st.record && st.payload(r.second))
+          return true;
+      return false;
+    }));
+  }
+  // The fight: the combat record names the enemy; every round sends its
+  // health; the player's health reached the client after the bites.
+  ASSERT_NE(nullptr, view.last_record("combat"));
+  EXPECT_EQ("a large black rat", *view.last_record("combat"));
+  int hp_records = 0;
+  for (const auto &r : view.records)
+    hp_records += r.first == "hp";
+  EXPECT_GE(hp_records, 2);
+  s.disconnect_close();
+}
+
+TEST_F(DemoServerTest, DemoWorldLabelsTheButtonsAndUnderstandsThem)
+{
+  demo_server_harness server;
+  ASSERT_TRUE(server.start_world()) << server.problem();
+  vesk_tcp_socket s;
+  connect(s, server.port());
+  world_view view;
+  vesk_stream_demux demux(&view);
+
+  ASSERT_TRUE(write_all(s, "_mClient 0123-abcd 1.096-mst-rc3\nthorin\nsecret\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Exits:") != std::string::npos; }));
+  // At login: the hint buttons a newcomer needs and the function keys' captions.
+  ASSERT_NE(nullptr, view.last_record("bclear"));
+  const std::pair<const char *, const char *> labels[] = {
+      {"b1", "Look\nlook"}, {"b3", "Score\nscore"}, {"b4", "Who\nwho"}, {"b5", "Help\nhelp"},
+      {"bf1", "Look"},      {"bf8", "Help"},        {"b7", ""},
+  };
+  for (const auto &l : labels) {
+    ASSERT_NE(nullptr, view.last_record(l.first)) << l.first;
+    EXPECT_EQ(l.second, *view.last_record(l.first)) << l.first;
+  }
+
+  // Each room's own command on a button of its own; the buttons' lines walk
+  // and act like the typed commands.
+  struct step {
+    const char *line;
+    const char *text;      // shown in answer
+    const char *room_button; // the b7 record after it, or null
+  };
+  const step steps[] = {
+      {"west", "Temple Steps", ""},
+      {"up", "Bell Tower", "Ring Bell\nring bell"},
+      {"ring bell", "BONG", nullptr},
+      {"f01", "Bell Tower", "Ring Bell\nring bell"},
+      {"down", "Temple Steps", ""},
+      {"east", "Town Square", ""},
+      {"south", "South Lane", ""},
+      {"west", "Leaping Fish Inn", "Go Out\nout"},
+      {"down", "Inn Cellar", "Climb Out\nout"},
+      {"out", "Leaping Fish Inn", "Go Out\nout"},
+      {"out", "South Lane", ""},
+      {"f03", "a newcomer to Ombrith", nullptr},
+      {"north", "Town Square", ""},
+      {"north", "North Road", ""},
+      {"north", "North Gate", ""},
+      {"north", "Forest Path", ""},
+      {"nwest", "Deep Wood", ""},
+      {"seast", "Forest Path", ""},
+      {"neast", "Old Oak Clearing", "Touch Runes\ntouch runes"},
+  };
+  for (const step &st : steps) {
+    SCOPED_TRACE(st.line);
+    view.text.clear();
+    size_t seen = view.records.size();
+    ASSERT_TRUE(write_all(s, std::string(st.line) + "\n"));
+    ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find(st.text) != std::string::npos; })) << view.text;
+    if (!st.room_button)
+      continue;
+    ASSERT_TRUE(read_until(s, demux, [&] {
+      for (size_t i = seen; i < view.records.size(); ++i)
+        if (view.records[i].first == "b7")
+          return true;
+      return false;
+    }));
+    EXPECT_EQ(st.room_button, *view.last_record("b7"));
+  }
   s.disconnect_close();
 }

@@ -77,17 +77,7 @@ protected:
   }
 
   // Everything written into the main display so far.
-  std::string shown() const
-  {
-    struct reader : vesk_render_list_visitor {
-      std::string joined;
-      void begin_entry(const vesk_render_list &) override {}
-      void text(const char *t, int n) override { joined.append(t, (size_t)n); }
-      void end_entry() override {}
-    } r;
-    mw->main_text_display->walk_render_list(r);
-    return r.joined;
-  }
+  std::string shown() const { return mw->main_text_display->render_list_text(); }
 
   bool shows(const std::string &text) const { return shown().find(text) != std::string::npos; }
 
@@ -291,7 +281,9 @@ TEST_F(GameConnection, ConnectWithAPortAndAReconnectRequestWhileConnected)
   // The configured port refuses; "connect <port>" goes to the port given.
   connect_port = unused_port();
   tick();
-  EXPECT_TRUE(shows("\n\nUnable to connect to server.\n\n")) << shown();
+  EXPECT_TRUE(shows("\n\nUnable to connect to server.\n127.0.0.1 port " + std::to_string(connect_port) +
+                    ": connection refused.\n\n"))
+      << shown();
   EXPECT_FALSE(mw->socket_is_connected());
   mw->handle_async_control_command(("connect " + std::to_string(server.port())).c_str(), 0);
   ASSERT_TRUE(server.wait_connected()) << server.problem();
@@ -317,7 +309,9 @@ TEST_F(GameConnection, ServerThatAcceptsAndStaysSilent)
   long long start = test_now_ms();
   tick();
   long long waited = test_now_ms() - start;
-  EXPECT_TRUE(shows("\n\nUnable to connect to server.\n\n" + std::string(RECONNECT_HINT))) << shown();
+  EXPECT_TRUE(shows("\n\nUnable to connect to server.\n127.0.0.1 port " + std::to_string(connect_port) +
+                    ": TLS handshake timed out.\n\n" + RECONNECT_HINT))
+      << shown();
   EXPECT_FALSE(mw->socket_is_connected());
   std::printf("silent server: the connect gave up after %lld ms\n", waited);
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "../../tools/demo_server/script_protocol.h"
+#include "test_support.h"
 
 extern char **environ;
 
@@ -60,8 +61,14 @@ bool demo_server_harness::start_binary(const std::string &binary, int timeout_ms
   posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   std::string path = binary;
-  char arg_port[] = "--port", arg_zero[] = "0", arg_script[] = "--script";
-  char *argv[] = {&path[0], arg_port, arg_zero, script ? arg_script : nullptr, nullptr};
+  std::string state_dir = state_dir_;
+  if (state_dir.empty()) {
+    own_state_dir_.reset(new temp_dir());
+    state_dir = own_state_dir_->path();
+  }
+  std::string port_text = std::to_string(wanted_port_);
+  char arg_port[] = "--port", arg_state[] = "--state-dir", arg_script[] = "--script";
+  char *argv[] = {&path[0], arg_port, &port_text[0], arg_state, &state_dir[0], script ? arg_script : nullptr, nullptr};
   pid_t child = -1;
   int rc = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -18,9 +18,12 @@
 #ifndef OMBRITH_TEST_DEMO_SERVER_HARNESS_H
 #define OMBRITH_TEST_DEMO_SERVER_HARNESS_H
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+class temp_dir;
 
 class demo_server_harness {
 public:
@@ -31,6 +34,14 @@ public:
   ~demo_server_harness();
   demo_server_harness(const demo_server_harness &) = delete;
   demo_server_harness &operator=(const demo_server_harness &) = delete;
+
+  // Before start: the server keeps its certificate in this directory (made
+  // there on the first start), so servers started with the same directory
+  // present the same identity. Without it every start gets a directory of
+  // its own: a new certificate, and a newcomer's stored one is never touched.
+  void set_state_dir(const std::string &dir) { state_dir_ = dir; }
+  // Before start: listen on this port instead of a free one.
+  void set_port(int port) { wanted_port_ = port; }
 
   // Starts the given server binary on a free loopback port and waits for
   // its "listening" event: in script mode, or (script false) with the demo
@@ -102,6 +113,9 @@ private:
 
   pid_t pid_;
   bool script_;
+  std::string state_dir_;
+  std::unique_ptr<temp_dir> own_state_dir_;
+  int wanted_port_ = 0;
   int to_server_;
   int from_server_;
   int port_;

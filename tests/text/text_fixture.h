@@ -81,13 +81,5 @@ inline std::vector<render_entry> read_render_list(const vesk_ansi_interpreter &d
   return r.entries;
 }
 
-// Everything the render list holds, as one text.
-inline std::string render_list_text(const vesk_ansi_interpreter &display)
-{
-  std::string all;
-  for (const render_entry &e : read_render_list(display))
-    all += e.text;
-  return all;
-}
 
 #endif

@@ -40,15 +40,39 @@ demo_tls_server::~demo_tls_server()
     SSL_CTX_free(context);
 }
 
-bool demo_tls_server::open(int port, std::string *error)
+bool demo_tls_server::open(int port, const std::string &state_dir, std::string *error)
 {
   if (!vesk_ssl_startup()) {
     if (error)
       *error = "the TLS library could not be initialised";
     return false;
   }
+  // The server is reached as localhost or 127.0.0.1 only.
+  const char *alt_names = "DNS:localhost,IP:127.0.0.1";
+  X509 *certificate = nullptr;
+  EVP_PKEY *key = nullptr;
+  std::string problem;
+  if (!state_dir.empty()) {
+    identity_path = state_dir + "/" + demo_identity_file_name;
+    if (!vesk_ssl_load_or_make_server_identity(identity_path, "localhost", alt_names, &certificate, &key,
+                                               &identity_made, &problem)) {
+      if (error)
+        *error = problem;
+      return false;
+    }
+  } else {
+    identity_path.clear();
+    identity_made = true;
+    key = vesk_ssl_make_key();
+    certificate = key ? vesk_ssl_make_certificate(key, "localhost", alt_names, nullptr, nullptr, false, 365) : nullptr;
+  }
   char text[256] = "";
-  context = vesk_ssl_make_self_signed_server_context("localhost", text, sizeof(text));
+  context = certificate ? vesk_ssl_make_server_context(certificate, key, text, sizeof(text)) : nullptr;
+  unsigned char fingerprint[VESK_KEY_FINGERPRINT_SIZE];
+  if (context && vesk_ssl_public_key_fingerprint(certificate, fingerprint))
+    identity_fingerprint = vesk_format_key_fingerprint(fingerprint);
+  X509_free(certificate);
+  EVP_PKEY_free(key);
   if (!context) {
     if (error)
       *error = std::string("could not make the certificate: ") + text;

@@ -55,9 +55,18 @@ public:
   demo_tls_server();
   ~demo_tls_server();
 
-  // Makes the certificate and starts listening on 127.0.0.1:port (0 = any
-  // free port). False with a reason in *error.
-  bool open(int port, std::string *error);
+  // Takes the server's certificate and starts listening on 127.0.0.1:port
+  // (0 = any free port). With a state directory the certificate is the one
+  // kept there (made and stored on the first run), so clients that
+  // remembered this server know it again; without one a new certificate is
+  // made for this run only. False with a reason in *error.
+  bool open(int port, const std::string &state_dir, std::string *error);
+  // The certificate in use: where it is kept ("" in memory only), whether
+  // this run made it, and the fingerprint of its public key as the client
+  // shows it.
+  std::string identity_path;
+  bool identity_made = false;
+  std::string identity_fingerprint;
   int port() const { return bound_port; }
 
   // Runs until stop() is called.
@@ -97,5 +106,9 @@ private:
 };
 
 long long demo_monotonic_ms();
+
+// The file in the server's state directory that keeps its private key and
+// certificate.
+inline constexpr char demo_identity_file_name[] = "server_identity.pem";
 
 #endif

@@ -1,4 +1,5 @@
 #include "world.h"
+#include "world_buttons.h"
 
 #include <cctype>
 #include <cstdio>
@@ -68,7 +69,7 @@ static std::string wrap(const std::string &text, size_t width)
   return out;
 }
 
-static int game_minute() { return (int)(std::time(nullptr) % 1440); }
+static int game_minute() { return demo_game_minute(); }
 
 static std::string game_time_text(int minute)
 {
@@ -85,9 +86,20 @@ const demo_world::command_def demo_world::commands[] = {
     {"who", 2, &demo_world::cmd_who, "who is playing"},
     {"score", 2, &demo_world::cmd_score, "your health and progress"},
     {"time", 1, &demo_world::cmd_time, "the time of day"},
-    {"show", 2, &demo_world::cmd_show, "point out a panel: show map, bars, exp, input, text"},
+    {"show", 2, &demo_world::cmd_show, "point out a panel: show map, bars, exp, input, text, buttons, dirs, keys"},
     {"ring", 2, &demo_world::cmd_ring, "ring the bell (in the bell tower)"},
     {"touch", 2, &demo_world::cmd_touch, "touch something (try the runes in the clearing)"},
+    {"out", 3, &demo_world::cmd_out, "leave a building"},
+    {"kill", 1, &demo_world::cmd_kill, "fight something (the rat in the inn's cellar)"},
+    {"flee", 2, &demo_world::cmd_flee, "run from a fight"},
+    {"wield", 2, &demo_world::cmd_wield, "draw your sword"},
+    {"unwield", 3, &demo_world::cmd_unwield, "put your sword away"},
+    {"sleep", 2, &demo_world::cmd_sleep, "sleep to heal faster"},
+    {"wake", 2, &demo_world::cmd_wake, "wake up"},
+    {"cast", 2, &demo_world::cmd_cast, "cast a spell: cast burning, cast shocking"},
+    {"invite", 2, &demo_world::cmd_invite, "invite a companion into your group (in the Town Square)"},
+    {"group", 2, &demo_world::cmd_group, "your group"},
+    {"disband", 3, &demo_world::cmd_disband, "send your companions away"},
     {"help", 1, &demo_world::cmd_help, "this list"},
     {"quit", 4, &demo_world::cmd_quit, "leave the game"},
 };
@@ -233,12 +245,7 @@ void demo_world::prompt(session &s)
   write(s, text);
 }
 
-void demo_world::send_status_records(session &s)
-{
-  char hp[96];
-  std::snprintf(hp, sizeof(hp), "%d %d %d %d %d %d", s.hp, s.max_hp, s.mana, s.max_mana, s.move, s.max_move);
-  send(s, demo_record("hp", hp));
-}
+void demo_world::send_status_records(session &s) { send_panel_records(s); }
 
 void demo_world::tell_room(int room, const session *except, const std::string &text)
 {
@@ -258,11 +265,10 @@ void demo_world::show_room(session &s, int direction)
   std::string dirs = "on ";
   dirs += (char)('A' + (mask >> 5));
   dirs += (char)('A' + (mask & 31));
-  int minute = game_minute();
-  std::string sky = std::string(r.outdoors ? "110 " : "000 ") + std::to_string(r.terrain) + " " +
-                    std::to_string(minute) + " " + game_time_text(minute);
-  send(s, map_record(s.room, direction) + demo_record("dirs", dirs) + demo_record("areaname", r.area) +
-              demo_record("skystate", sky));
+  const std::string sky = sky_record(s);
+  s.sent_sky = sky;
+  send(s, map_record(s.room, direction) + demo_record("dirs", dirs) + demo_record("areaname", r.area) + sky +
+              demo_room_button(r.key));
 
   std::string text = C_BOLD C_CYAN + std::string(r.name) + C_RESET "\r\n" C_WHITE + wrap(r.description, 76);
   std::string exit_list;
@@ -275,12 +281,13 @@ void demo_world::show_room(session &s, int direction)
     if (&other != &s && other.stage == 2 && other.room == s.room)
       text += C_BOLD C_YELLOW + other.name + " is standing here." C_RESET "\r\n";
   }
+  text += room_extras(s);
   write(s, text);
 
   // The guild switches the experience bar on, once, and says so.
   if (std::strcmp(r.key, "guild_hall") == 0 && !s.guild_visited) {
     s.guild_visited = true;
-    send(s, demo_record("config", "exp_bar enable") + demo_record("xpp", "250 40"));
+    send(s, demo_record("config", "exp_bar enable") + demo_record("xpp", std::to_string(s.progress) + " 40"));
     write(s, C_BOLD C_YELLOW "The guildmaster says, 'I have switched on your experience bar: watch it fill as you "
              "learn.'" C_RESET "\r\n");
   }
@@ -313,6 +320,7 @@ void demo_world::enter_game(session &s)
   // character settings follow). A client still using the default
   // identifier it made for itself gets a real one.
   send(s, demo_record("login", s.name));
+  send(s, demo_login_buttons());
   std::string id = s.client_id.substr(0, s.client_id.find(' '));
   if (id.empty() || id.compare(0, 4, "DFLT") == 0) {
     std::string fresh = new_client_identifier();
@@ -324,10 +332,12 @@ void demo_world::enter_game(session &s)
            "north" C_RESET C_WHITE ", " C_BOLD C_YELLOW "east" C_RESET C_WHITE ", " C_BOLD C_YELLOW "south" C_RESET
            C_WHITE ", " C_BOLD C_YELLOW "west" C_RESET C_WHITE " (or n, e, s, w) and the rest." C_RESET "\r\n" C_WHITE
            "The flashing box at the bottom is your command line: type there. " C_BOLD C_YELLOW "show" C_RESET C_WHITE
-           " points out the other panels." C_RESET "\r\n\r\n");
+           " points out the other panels." C_RESET "\r\n" C_WHITE "The buttons on the right run the commands a "
+           "newcomer needs; " C_BOLD C_YELLOW "show dirs" C_RESET C_WHITE " adds buttons to walk with, " C_BOLD
+           C_YELLOW "show keys" C_RESET C_WHITE " the function keys F1 to F8." C_RESET "\r\n\r\n");
   send(s, demo_record("config", "input_window flash"));
-  send(s, demo_record("xpp", "250 40") + demo_record("icons", "10000"));
-  send_status_records(s);
+  send(s, demo_record("xpp", std::to_string(s.progress) + " 40"));
+  send_panel_records(s, true);
   show_room(s, -1);
   prompt(s);
   tell_room(s.room, &s, C_BOLD C_YELLOW + s.name + " appears in a shimmer of light." C_RESET);
@@ -346,6 +356,7 @@ void demo_world::walk(session &s, int direction)
     prompt(s);
     return;
   }
+  leave_fight(s);
   tell_room(s.room, &s, C_YELLOW + s.name + " leaves " + d.name + "." C_RESET);
   s.room = target;
   if (s.move > 1)
@@ -411,8 +422,9 @@ void demo_world::cmd_score(session &s, const std::string &)
   std::snprintf(text, sizeof(text),
                 C_WHITE "You are " C_BOLD C_CYAN "%s" C_RESET C_WHITE ", a newcomer to Ombrith." C_RESET "\r\n"
                 C_RED "  Health   %d/%d" C_RESET "\r\n" C_BLUE "  Mana     %d/%d" C_RESET "\r\n" C_GREEN
-                "  Movement %d/%d" C_RESET "\r\n" C_MAGENTA "  Progress 25.0%% to the next level" C_RESET "\r\n",
-                s.name.c_str(), s.hp, s.max_hp, s.mana, s.max_mana, s.move, s.max_move);
+                "  Movement %d/%d" C_RESET "\r\n" C_MAGENTA "  Progress %d.%d%% to the next level" C_RESET "\r\n",
+                s.name.c_str(), s.hp, s.max_hp, s.mana, s.max_mana, s.move, s.max_move, s.progress / 10,
+                s.progress % 10);
   write(s, text);
   send_status_records(s);
   prompt(s);
@@ -437,6 +449,9 @@ void demo_world::cmd_show(session &s, const std::string &args)
       {"exp", "exp_bar enable", "The experience bar is switched on."},
       {"input", "input_window flash", "Your command line flashes: everything you type goes there."},
       {"text", "main_window flash", "The text window flashes: the game's words appear there."},
+      {"buttons", "hint_buttons flash", "The buttons on the right flash: each runs a command for you."},
+      {"dirs", "direction_buttons enable", "Buttons to walk with appear; the lit ones lead somewhere."},
+      {"keys", "fkey_buttons enable", "The function keys F1 to F8 appear under the text, with what they do."},
   };
   std::string word = args.substr(0, args.find(' '));
   for (char &c : word)
@@ -451,7 +466,9 @@ void demo_world::cmd_show(session &s, const std::string &args)
   }
   write(s, C_WHITE "Show what? Try " C_BOLD C_YELLOW "show map" C_RESET C_WHITE ", " C_BOLD C_YELLOW "show bars"
            C_RESET C_WHITE ", " C_BOLD C_YELLOW "show exp" C_RESET C_WHITE ", " C_BOLD C_YELLOW "show input"
-           C_RESET C_WHITE " or " C_BOLD C_YELLOW "show text" C_RESET C_WHITE "." C_RESET "\r\n");
+           C_RESET C_WHITE ", " C_BOLD C_YELLOW "show text" C_RESET C_WHITE ", " C_BOLD C_YELLOW "show buttons"
+           C_RESET C_WHITE ", " C_BOLD C_YELLOW "show dirs" C_RESET C_WHITE " or " C_BOLD C_YELLOW "show keys"
+           C_RESET C_WHITE "." C_RESET "\r\n");
   prompt(s);
 }
 
@@ -500,8 +517,15 @@ void demo_world::cmd_help(session &s, const std::string &)
   prompt(s);
 }
 
-void demo_world::cmd_quit(session &s, const std::string &)
+void demo_world::cmd_quit(session &s, const std::string &args)
 {
+  // The client asks "quit -check" before it offers to log the character
+  // off; nothing stops a character from leaving this world.
+  if (args == "-check") {
+    write(s, C_WHITE "You could leave the game safely right now." C_RESET "\r\n");
+    prompt(s);
+    return;
+  }
   write(s, C_BOLD C_YELLOW "Farewell, " + s.name + ". Come back soon!" C_RESET "\r\n");
   s.stage = 3;
   tell_room(s.room, &s, C_YELLOW + s.name + " fades away." C_RESET);
@@ -569,7 +593,7 @@ void demo_world::on_line(demo_client &client, const std::string &raw)
     for (char c : line)
       ok = ok && std::isalpha((unsigned char)c);
     if (!ok) {
-      write(s, C_RED "A name has 2 to 15 letters and nothing else." C_RESET "\r\n" C_BOLD C_WHITE
+      write(s, "\r\n" C_RED "A name has 2 to 15 letters and nothing else." C_RESET "\r\n" C_BOLD C_WHITE
                "By what name do you wish to be known? " C_RESET);
       return;
     }
@@ -578,13 +602,13 @@ void demo_world::on_line(demo_client &client, const std::string &raw)
       c = (char)std::tolower((unsigned char)c);
     s.name[0] = (char)std::toupper((unsigned char)s.name[0]);
     s.stage = 1;
-    write(s, C_WHITE "Greetings, " C_BOLD C_CYAN + s.name + C_RESET C_WHITE ". Choose a password: " C_RESET);
+    write(s, "\r\n" C_WHITE "Greetings, " C_BOLD C_CYAN + s.name + C_RESET C_WHITE ". Choose a password: " C_RESET);
     send(s, echo_off);
     return;
   }
   if (s.stage == 1) {
     if (line.empty()) {
-      write(s, C_RED "A password cannot be empty." C_RESET "\r\n" C_WHITE "Password: " C_RESET);
+      write(s, "\r\n" C_RED "A password cannot be empty." C_RESET "\r\n" C_WHITE "Password: " C_RESET);
       return;
     }
     send(s, echo_on);
@@ -598,6 +622,8 @@ void demo_world::on_line(demo_client &client, const std::string &raw)
     prompt(s);
     return;
   }
+  // What the client's buttons and function keys send.
+  line = demo_button_line(line);
   // The answer starts on a line of its own, after the client's echo of the
   // command.
   write(s, "\r\n");

@@ -41,6 +41,9 @@ struct direction_def {
 extern const direction_def demo_directions[];
 extern const int demo_direction_count;
 
+// The minute of the game day (0-1439) on the demo world's fast clock.
+int demo_game_minute();
+
 // ";s" name ";" data ";e" name ";", with any ';' in the data replaced.
 std::string demo_record(const std::string &name, const std::string &data);
 // Game text with every ';' doubled, as the stream framing requires.
@@ -54,6 +57,9 @@ public:
   void on_line(demo_client &client, const std::string &line) override;
   void on_disconnected(demo_client &client) override;
   void on_handshake_failed(demo_client &client, const std::string &reason) override;
+  // The game clock, weather, fights, healing and spells run on this timer.
+  int timer_ms() override;
+  void on_timer() override;
 
   struct session {
     demo_client *client = nullptr;
@@ -63,6 +69,19 @@ public:
     bool guild_visited = false; // the experience bar was switched on
     int room = 0;
     int hp = 120, max_hp = 150, mana = 30, max_mana = 40, move = 88, max_move = 100;
+
+    // The status panels' side of play (world_status.cpp): the fight with the
+    // cellar rat, experience, the status icons, the group of companions and
+    // what was last sent of each, so that records go out only on change.
+    int enemy_percent = 0;              // the rat's health while fighting, 0 = no fight
+    long long next_round_ms = 0;
+    long long rat_back_ms = 0;          // the rat is dead until then
+    int progress = 250;                 // towards the next level, tenths of a percent
+    bool wielding = false, asleep = false;
+    long long burn_until_ms = 0, shock_until_ms = 0, sick_until_ms = 0;
+    bool companion_in_group[2] = {false, false};
+    int companion_hp[2] = {90, 60};
+    std::string sent_hp, sent_icons, sent_group, sent_sky;
   };
 
   // The map record for a room, as if the player just walked in direction
@@ -103,7 +122,33 @@ private:
   void cmd_show(session &s, const std::string &args);
   void cmd_ring(session &s, const std::string &args);
   void cmd_touch(session &s, const std::string &args);
+  void cmd_out(session &s, const std::string &args); // world_buttons.cpp
   void cmd_quit(session &s, const std::string &args);
+
+  // Status panels in play (world_status.cpp).
+  void cmd_kill(session &s, const std::string &args);
+  void cmd_flee(session &s, const std::string &args);
+  void cmd_wield(session &s, const std::string &args);
+  void cmd_unwield(session &s, const std::string &args);
+  void cmd_sleep(session &s, const std::string &args);
+  void cmd_wake(session &s, const std::string &args);
+  void cmd_cast(session &s, const std::string &args);
+  void cmd_invite(session &s, const std::string &args);
+  void cmd_group(session &s, const std::string &args);
+  void cmd_disband(session &s, const std::string &args);
+  // The skystate record for the room the player stands in.
+  std::string sky_record(const session &s) const;
+  // What the room shows of the fight and the companions.
+  std::string room_extras(const session &s) const;
+  // hp, icons and group records, each only when it changed.
+  void send_panel_records(session &s, bool force = false);
+  // Ends a fight when the player leaves the room.
+  void leave_fight(session &s);
+  void fight_round(session &s, long long now);
+  void heal_tick(session &s);
+  long long next_timer_ms = 0;
+  long long next_heal_ms = 0;
+  int last_clock_minute = -1;
 
   demo_tls_server &server;
   std::map<int, session> sessions; // by client id

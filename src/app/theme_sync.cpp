@@ -1,0 +1,40 @@
+// The main window hands a new colour theme and new button fonts to the
+// panels that draw with them.
+#include "app/main_window.h"
+#include "config/config_store.h"
+#include "gfx/font.h"
+#include "gfx/themes.h"
+#include "panels/button_groups.h"
+#include "panels/status_panels.h"
+
+void vesk_mw::global_change_theme(int redraw)
+{
+  reset_theme();
+  if (redraw)
+    redraw_background(1);
+  if (hint_buttons)
+    hint_buttons->change_theme();
+  if (direction_buttons)
+    direction_buttons->change_theme();
+  if (fkey_manager)
+    fkey_manager->change_theme();
+  if (status_display)
+    status_display->change_theme();
+  resize();
+  Refresh();
+}
+
+void vesk_mw::button_font_resync()
+{
+  if (global_button_small_font)
+    MConfig::SetButtonFont(*global_button_small_font);
+  status_button_font_resync();
+  // Every button draws its caption in the button fonts: the direction
+  // buttons as well, or they would keep captions in the old font.
+  if (hint_buttons)
+    hint_buttons->change_theme();
+  if (direction_buttons)
+    direction_buttons->change_theme();
+  if (fkey_manager)
+    fkey_manager->change_theme();
+}

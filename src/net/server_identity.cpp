@@ -1,0 +1,295 @@
+#include "net/server_identity.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/debug_log.h"
+#include "config/safe_file_save.h"
+
+namespace {
+
+int hex_value(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// A host name fits on a line of the file when it is printable ASCII
+// without spaces.
+bool host_storable(const std::string &host)
+{
+  if (host.empty())
+    return false;
+  for (unsigned char c : host)
+    if (c <= ' ' || c >= 127)
+      return false;
+  return true;
+}
+
+const char file_heading[] = "# Game servers whose identity the Ombrith client remembered on first use:\n"
+                            "# host, port, and the SHA-256 of the server's public key.\n";
+
+} // namespace
+
+bool vesk_parse_key_fingerprint(const std::string &text, vesk_key_fingerprint *out)
+{
+  std::string digits = text;
+  if (digits.compare(0, 7, "SHA256:") == 0 || digits.compare(0, 7, "sha256:") == 0)
+    digits.erase(0, 7);
+  vesk_key_fingerprint value{};
+  size_t n = 0;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    char c = digits[i];
+    if (c == ':') {
+      // Colons only between pairs.
+      if (n == 0 || n % 2 != 0 || i + 1 == digits.size())
+        return false;
+      continue;
+    }
+    int v = hex_value(c);
+    if (v < 0 || n >= 2 * VESK_KEY_FINGERPRINT_SIZE)
+      return false;
+    value[n / 2] = (unsigned char)(value[n / 2] << 4 | v);
+    ++n;
+  }
+  if (n != 2 * VESK_KEY_FINGERPRINT_SIZE)
+    return false;
+  if (out)
+    *out = value;
+  return true;
+}
+
+std::string vesk_server_identity_key(const std::string &host, int port)
+{
+  std::string name = host;
+  if (name.size() > 1 && name.back() == '.')
+    name.pop_back();
+  for (char &c : name)
+    c = (char)std::tolower((unsigned char)c);
+  return name + " " + std::to_string(port);
+}
+
+int vesk_known_servers_file::load()
+{
+  lines_.clear();
+  error_.clear();
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT)
+      return 1;
+    error_ = "cannot read " + path_ + ": " + std::strerror(errno);
+    return 0;
+  }
+  std::string text;
+  int number = 0;
+  while (std::getline(in, text)) {
+    ++number;
+    line l;
+    l.text = text;
+    std::string body = text;
+    if (!body.empty() && body.back() == '\r')
+      body.pop_back();
+    size_t first = body.find_first_not_of(" \t");
+    if (first == std::string::npos || body[first] == '#') {
+      lines_.push_back(l);
+      continue;
+    }
+    std::istringstream fields(body);
+    std::string host, port_text, fingerprint_text, extra;
+    fields >> host >> port_text >> fingerprint_text;
+    char *end = nullptr;
+    long port = port_text.empty() ? 0 : std::strtol(port_text.c_str(), &end, 10);
+    bool ok = !host.empty() && end && *end == 0 && port >= 1 && port <= 65535 &&
+              vesk_parse_key_fingerprint(fingerprint_text, &l.fingerprint) && !(fields >> extra) &&
+              body.find('\0') == std::string::npos;
+    if (ok) {
+      l.entry = true;
+      l.host = host;
+      l.port = (int)port;
+      l.key = vesk_server_identity_key(host, (int)port);
+    } else {
+      char message[600];
+      std::snprintf(message, sizeof(message),
+                    "Warning in vesk_known_servers_file::load(), line %d of '%s' is not 'host port fingerprint'; "
+                    "it is kept as it is.",
+                    number, path_.c_str());
+      library_code_notify(message, 0x40, 0);
+    }
+    lines_.push_back(l);
+  }
+  if (in.bad()) {
+    lines_.clear();
+    error_ = "cannot read " + path_ + ": " + std::strerror(errno);
+    return 0;
+  }
+  return 1;
+}
+
+bool vesk_known_servers_file::find(const std::string &host, int port, vesk_key_fingerprint *out) const
+{
+  const std::string key = vesk_server_identity_key(host, port);
+  for (const line &l : lines_)
+    if (l.entry && l.key == key) {
+      if (out)
+        *out = l.fingerprint;
+      return true;
+    }
+  return false;
+}
+
+int vesk_known_servers_file::set(const std::string &host, int port, const vesk_key_fingerprint &fingerprint)
+{
+  if (!host_storable(host)) {
+    error_ = "the server name '" + host + "' cannot be written to " + path_;
+    return 0;
+  }
+  const std::string key = vesk_server_identity_key(host, port);
+  line fresh;
+  fresh.entry = true;
+  fresh.host = host;
+  fresh.port = port;
+  fresh.key = key;
+  fresh.fingerprint = fingerprint;
+  // The new identity takes the place of the first line of this server;
+  // further lines of the same server are superseded by it.
+  bool placed = false;
+  for (size_t i = 0; i < lines_.size();) {
+    if (lines_[i].entry && lines_[i].key == key) {
+      if (!placed) {
+        lines_[i] = fresh;
+        placed = true;
+        ++i;
+      } else {
+        lines_.erase(lines_.begin() + (long)i);
+      }
+    } else {
+      ++i;
+    }
+  }
+  if (!placed)
+    lines_.push_back(fresh);
+  return 1;
+}
+
+int vesk_known_servers_file::save()
+{
+  error_.clear();
+  vesk_safe_file_save save(path_.c_str());
+  FILE *f = save.open();
+  if (!f) {
+    error_ = save.error_text();
+    return 0;
+  }
+  bool has_heading = !lines_.empty() && lines_[0].text.compare(0, 2, "# ") == 0;
+  if (!has_heading)
+    std::fputs(file_heading, f);
+  for (const line &l : lines_) {
+    if (l.entry) {
+      std::string hex;
+      static const char digits[] = "0123456789abcdef";
+      for (unsigned char b : l.fingerprint) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+      }
+      std::fprintf(f, "%s %d %s\n", l.host.c_str(), l.port, hex.c_str());
+    } else {
+      std::fwrite(l.text.data(), 1, l.text.size(), f);
+      std::fputc('\n', f);
+    }
+  }
+  if (!save.commit()) {
+    error_ = save.error_text();
+    return 0;
+  }
+  return 1;
+}
+
+void vesk_server_trust::begin_connect(const std::string &to_host, int to_port)
+{
+  host = to_host;
+  port = to_port;
+  outcome = IDENTITY_NOT_CHECKED;
+  presented.fill(0);
+  remembered.fill(0);
+  verify_error.clear();
+  saved = 0;
+  save_error.clear();
+  refused_pending = false;
+}
+
+bool vesk_server_trust::lookup(vesk_key_fingerprint *out)
+{
+  auto in_session = session_only.find(vesk_server_identity_key(host, port));
+  if (in_session != session_only.end()) {
+    *out = in_session->second;
+    return true;
+  }
+  if (file_path.empty())
+    return false;
+  // A file that cannot be read knows no server; remember() then keeps the
+  // identity for this session and says why.
+  vesk_known_servers_file file(file_path);
+  return file.load() && file.find(host, port, out);
+}
+
+int vesk_server_trust::remember(const vesk_key_fingerprint &fingerprint)
+{
+  const std::string key = vesk_server_identity_key(host, port);
+  save_error.clear();
+  if (file_path.empty()) {
+    save_error = "no configuration directory";
+  } else {
+    vesk_known_servers_file file(file_path);
+    // A file that exists but cannot be read is never written over: its
+    // entries would be lost.
+    if (file.load() && file.set(host, port, fingerprint) && file.save()) {
+      session_only.erase(key);
+      return 1;
+    }
+    save_error = file.error_text();
+  }
+  session_only[key] = fingerprint;
+  return 0;
+}
+
+int vesk_server_trust::check_peer_identity(const vesk_peer_identity &identity)
+{
+  std::memcpy(presented.data(), identity.fingerprint, presented.size());
+  verify_error = identity.verify_error;
+  if (identity.verified) {
+    outcome = IDENTITY_VERIFIED;
+    return 1;
+  }
+  if (!lookup(&remembered)) {
+    outcome = IDENTITY_REMEMBERED;
+    saved = remember(presented);
+    return 1;
+  }
+  if (remembered == presented) {
+    outcome = IDENTITY_KNOWN;
+    return 1;
+  }
+  outcome = IDENTITY_CHANGED;
+  refused_pending = true;
+  return 0;
+}
+
+int vesk_server_trust::accept_refused_identity()
+{
+  saved = 0;
+  save_error.clear();
+  if (!refused_pending)
+    return 0;
+  refused_pending = false;
+  saved = remember(presented);
+  return saved;
+}

@@ -1,0 +1,241 @@
+// The button groups in the real main window: the records that program them,
+// their places in the layout as the options change, the connection's states,
+// theme and font changes, and the function keys of the command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <wx/rawbmp.h>
+
+#include "app/debug_log.h"
+#include "app/gui_app.h"
+#include "app/main_window.h"
+#include "config/config_store.h"
+#include "gfx/font.h"
+#include "gfx/images.h"
+#include "gfx/themes.h"
+#include "input/line_edit.h"
+#include "panels/button_groups.h"
+#include "text/ansi_display.h"
+#include "test_support.h"
+
+namespace {
+
+vesk_color inside_colour(vesk_image_button &b)
+{
+  b.repaint_dc(*b.bitmap);
+  wxAlphaPixelData data(*b.bitmap);
+  wxAlphaPixelData::Iterator p(data);
+  p.MoveTo(data, 4, 4);
+  return vesk_color(p.Red(), p.Green(), p.Blue());
+}
+
+void press(vesk_image_button &b)
+{
+  wxMouseEvent down(wxEVT_LEFT_DOWN), up(wxEVT_LEFT_UP);
+  b.mouse_event_handler(down);
+  b.mouse_event_handler(up);
+}
+
+class ButtonPanels : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (!test_have_display())
+      GTEST_SKIP() << "needs an X display";
+    vesk_client_reset_process_state_for_tests();
+    const char *old_home = std::getenv("HOME");
+    saved_home = old_home ? old_home : "";
+    setenv("HOME", home.path().c_str(), 1);
+    ASSERT_TRUE(vesk_client_set_up_config_directory("Ombrith"));
+    MConfig::clear();
+    load_system_config();
+    initialize_themes();
+    construct_all_images();
+    reset_theme();
+    for (vesk_font **f : {&global_button_small_font, &global_button_large_font}) {
+      if (!*f) {
+        *f = new vesk_font(f == &global_button_small_font ? 7 : 10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
+                           wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        made_fonts = true;
+      }
+    }
+    mw = new vesk_mw("Ombrith", wxDefaultPosition, wxSize(984, 728));
+    mw->GetClientSize(&W, &H);
+    log.reset(new log_capture(2));
+  }
+  void TearDown() override
+  {
+    if (!mw)
+      return;
+    log.reset();
+    mw->shutdown_countdown = 0;
+    mw->Destroy();
+    wxTheApp->ProcessIdle();
+    MConfig::set_hook(nullptr);
+    MConfig::clear();
+    if (made_fonts) {
+      delete global_button_small_font;
+      delete global_button_large_font;
+      global_button_small_font = global_button_large_font = nullptr;
+    }
+    vesk_client_reset_process_state_for_tests();
+    setenv("HOME", saved_home.c_str(), 1);
+  }
+
+  void record(const char *name, const char *data = "") { mw->process_tagged_data(name, data, (int)strlen(data)); }
+
+  std::string main_text()
+  {
+    FILE *f = tmpfile();
+    mw->main_text_display->render_text_to_file(f);
+    std::string text;
+    rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+      text.append(buf, n);
+    fclose(f);
+    return text;
+  }
+
+  temp_dir home;
+  std::string saved_home;
+  vesk_mw *mw = nullptr;
+  int W = 0, H = 0;
+  bool made_fonts = false;
+  std::unique_ptr<log_capture> log;
+};
+
+} // namespace
+
+TEST_F(ButtonPanels, RecordsProgramTheGroups)
+{
+  record("b1", "Look\nlook");
+  vesk_command_button *look = mw->hint_buttons->buttons[0];
+  EXPECT_EQ(look->caption(), "Look");
+  EXPECT_EQ(look->command, "look");
+  EXPECT_TRUE(look->IsShown());
+  // The hint buttons are on by default and fill the right column from the top.
+  EXPECT_EQ(look->GetPosition(), wxPoint(W - 97 - 2, 2 + 16));
+  record("bclear");
+  EXPECT_FALSE(look->IsShown());
+  EXPECT_EQ(look->command, "");
+
+  record("bf3", "Kick");
+  EXPECT_EQ(mw->fkey_manager->buttons[2]->label, "Kick");
+  mw->fkey_manager->enable_buttons(0);
+  record("login", "Thorin");
+  for (vesk_fkey_button *k : mw->fkey_manager->buttons)
+    EXPECT_EQ(k->enabled, 1);
+
+  // "dirs": on and off, and the exits (the letters A and I: southeast).
+  record("dirs", "on AI");
+  for (int i = 0; i < DIRECTION_BUTTON_COUNT; ++i) {
+    EXPECT_TRUE(mw->direction_buttons->buttons[i]->is_enabled()) << i;
+    EXPECT_EQ(mw->direction_buttons->buttons[i]->highlight, i == 8 || i == 4 ? 1 : 0) << i;
+  }
+  EXPECT_EQ(mw->last_exits_value, 8);
+  record("dirs", "off");
+  EXPECT_FALSE(mw->direction_buttons->buttons[1]->is_enabled());
+  EXPECT_EQ(mw->direction_buttons->buttons[8]->highlight, 1);
+
+  record("config", "hint_buttons flash");
+  EXPECT_TRUE(mw->hint_buttons->buttons[0]->attention_flash_active());
+  EXPECT_EQ(MConfig::GetHintButton(), 1);
+}
+
+TEST_F(ButtonPanels, OptionsPlaceTheGroups)
+{
+  // The text column's right edge; its left edge depends on the left column.
+  auto text_right = [&] { return mw->main_text_display->GetPosition().x + mw->main_text_display->GetSize().x; };
+  const int L = mw->main_text_display->GetPosition().x;
+  ASSERT_EQ(MConfig::GetDirectionButton(), 0);
+  EXPECT_FALSE(mw->direction_buttons->buttons[1]->IsShown());
+  EXPECT_EQ(text_right(), W - 97 - 4);
+
+  // The direction buttons on top of the right column, the hint buttons under them.
+  MConfig::SetDirectionButton(1);
+  EXPECT_TRUE(mw->direction_buttons->buttons[1]->IsShown());
+  EXPECT_EQ(mw->direction_buttons->buttons[10]->GetPosition(), wxPoint(W - 99, 2));
+  EXPECT_EQ(mw->direction_buttons->buttons[1]->GetPosition(), wxPoint(W - 99 + 33, 2 + 33));
+  record("b1", "Look\nlook");
+  EXPECT_EQ(mw->hint_buttons->buttons[0]->GetPosition(), wxPoint(W - 99, 134 + 16));
+
+  // The function-key row under the text, left.
+  MConfig::SetFkeyButton(1);
+  EXPECT_TRUE(mw->fkey_manager->buttons[0]->IsShown());
+  EXPECT_EQ(mw->fkey_manager->buttons[0]->GetPosition(), wxPoint(L + 3, H - 46 + 3));
+  EXPECT_EQ(mw->fkey_manager->buttons[0]->GetSize(), wxSize(41, 41));
+  EXPECT_LE(mw->input_window->GetPosition().y + mw->input_window->GetSize().y, H - 46);
+
+  // All off: the text takes the whole width.
+  MConfig::SetDirectionButton(0);
+  MConfig::SetHintButton(0);
+  MConfig::SetFkeyButton(0);
+  EXPECT_FALSE(mw->direction_buttons->buttons[1]->IsShown());
+  EXPECT_FALSE(mw->hint_buttons->buttons[0]->IsShown());
+  EXPECT_FALSE(mw->fkey_manager->buttons[0]->IsShown());
+  EXPECT_EQ(text_right(), W);
+}
+
+TEST_F(ButtonPanels, DisconnectedClientOffersConnectAndQuit)
+{
+  record("login", "Thorin");
+  record("dirs", "on AB");
+  mw->socket_disconnect("Connection closed by server.");
+  EXPECT_EQ(mw->hint_buttons->buttons[0]->caption(), "Connect");
+  EXPECT_EQ(mw->hint_buttons->buttons[11]->caption(), "Quit");
+  EXPECT_TRUE(mw->hint_buttons->buttons[11]->IsShown());
+  EXPECT_FALSE(mw->direction_buttons->buttons[1]->is_enabled());
+  EXPECT_EQ(mw->fkey_manager->buttons[0]->enabled, 0);
+
+  // "Quit" goes through the command path like a typed line, echo included.
+  press(*mw->hint_buttons->buttons[11]);
+  EXPECT_EQ(mw->shutdown_countdown, 10);
+  EXPECT_NE(main_text().find("quit"), std::string::npos) << main_text();
+}
+
+TEST_F(ButtonPanels, ThemeAndButtonFontChangesRedrawTheButtons)
+{
+  record("b1", "Look\nlook");
+  MConfig::SetDirectionButton(1);
+  vesk_command_button *look = mw->hint_buttons->buttons[0];
+  vesk_command_button *north = mw->direction_buttons->buttons[1];
+  ASSERT_EQ(inside_colour(*look), button_theme_blue[3]);
+  ASSERT_EQ(inside_colour(*north), button_theme_blue[24]);
+
+  MConfig::SetButtonTheme(THEME_GREEN);
+  EXPECT_EQ(current_button_theme, button_theme_green);
+  EXPECT_EQ(inside_colour(*look), button_theme_green[3]);
+  EXPECT_EQ(inside_colour(*north), button_theme_green[24]);
+
+  // A larger button font: stored in the settings, and the function-key
+  // captions are fitted anew.
+  record("bf1", "Cast fire");
+  MConfig::SetFkeyButton(1);
+  std::string before = mw->fkey_manager->buttons[0]->line1.text;
+  global_button_small_font->SetPointSize(12);
+  global_button_large_font->SetPointSize(20);
+  mw->button_font_resync();
+  EXPECT_EQ(MConfig::GetButtonFontSize(), 12);
+  EXPECT_LT(std::string(mw->fkey_manager->buttons[0]->line1.text).size(), before.size());
+}
+
+TEST_F(ButtonPanels, FunctionKeysOfTheCommandLineShowOnTheirButtons)
+{
+  record("login", "Thorin");
+  record("bf2", "Heal");
+  MConfig::SetFkeyButton(1);
+  line_key_action key;
+  key.kind = KEY_FUNCTION;
+  key.command = "f02";
+  mw->input_window->edit->run_key_action(key);
+  EXPECT_EQ(mw->fkey_manager->buttons[1]->state, 1);
+  for (int i = 0; i < 20; ++i)
+    vesk_embedded_window::animation_update(20);
+  EXPECT_EQ(mw->fkey_manager->buttons[1]->state, 0);
+}
