@@ -121,6 +121,7 @@ void vesk_mw::socket_disconnect(const char *message)
   swap_history(0);
   login_state = 0;
   SetTitle("Ombrith");
+  enable_automap();
   if (fkey_manager)
     fkey_manager->enable_buttons(0);
   status_panels_disconnect();
@@ -142,6 +143,7 @@ void vesk_mw::socket_disconnect(const char *message)
   display_write(" menu option.\n");
   display_write("\n");
   display_refresh();
+  clear_automap();
 
   button_panels_disconnected();
 

@@ -11,6 +11,7 @@
 #include "gfx/embedded_window.h"
 #include "gfx/font.h"
 #include "input/line_edit.h"
+#include "panels/automap.h"
 #include "panels/button_groups.h"
 #include "panels/group_display.h"
 #include "text/ansi_display.h"
@@ -68,6 +69,7 @@ public:
     if (!main_window)
       return;
     main_window->status_panels_follow_options();
+    main_window->refresh_automap_prefs();
     main_window->refresh_prefs();
   }
 
@@ -164,6 +166,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   current_output_display = main_text_display;
   create_button_panels();
   create_status_panels();
+  create_automap_panels();
   create_dialogs();
 
   // The menu bar, every check mark from the configuration.
@@ -175,7 +178,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window->SetFocus();
   if (global_font)
     main_text_display->set_initial_font(global_font);
+  set_automap_dock_state();
   set_group_display_dock_state();
+  enable_automap();
 
   direction_buttons->initial_setup();
   // The map size items follow the automap option.
@@ -366,8 +371,12 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
   in.layout = MConfig::GetLayout();
   // Only panels that exist in this window take room; the switches of the
   // others are kept in the configuration and reported to the server.
-  in.automap_enabled = false;
+  in.automap_enabled = global_automap_display && MConfig::GetAutomapEnable() != 0;
   in.automap_docked = MConfig::GetAutomapDocked() != 0;
+  if (global_automap_display) {
+    in.automap_w = global_automap_display->get_x_size();
+    in.automap_h = global_automap_display->get_y_size();
+  }
   add_button_layout_input(in);
   in.popup_buttons = false;
   in.status_bar = status_bar && MConfig::GetStatusBar();
@@ -389,6 +398,7 @@ void vesk_mw::resize()
   int w, h;
   GetClientSize(&w, &h);
   layout_result r = compute_layout(gather_layout_input(w, h));
+  place_automap(r);
   place_button_panels(r);
   if (input_window)
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
@@ -563,6 +573,8 @@ void vesk_mw::global_font_resync()
   main_text_display->change_font(global_font);
   if (input_window)
     input_window->edit->change_font(global_font);
+  if (global_automap_display)
+    global_automap_display->change_font();
   // The character's configuration remembers the font and its size.
   MConfig::SetFont(*global_font);
 }
@@ -574,8 +586,6 @@ void vesk_mw::set_channel_window_scrolling(int) {}
 int vesk_mw::channel_window_scrolling_enabled() { return 1; }
 
 void vesk_mw::toggle_popup_window(int) {}
-
-void vesk_mw::toggle_automap_display() { set_automap_display_enable(MConfig::GetAutomapEnable() ? 0 : 1); }
 
 void vesk_mw::history_display()
 {

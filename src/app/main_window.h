@@ -17,6 +17,7 @@
 #include "net/outgoing_buffer.h"
 #include "net/server_identity.h"
 #include "net/stream_demux.h"
+#include "net/tag_dispatch.h"
 #include "net/tcp_socket.h"
 #include "util/buffer.h"
 
@@ -125,6 +126,22 @@ public:
   void incr_automap_size();
   void decr_automap_size();
 
+  // The automap (app/automap_wiring.cpp): its frame and display, docking,
+  // the on/off switch, sizes, its place in the layout, its records.
+  void create_automap_panels();
+  void set_automap_dock_state();
+  void enable_automap();
+  void set_automap_display_enable(int enable);
+  void set_automap_size(int size);
+  // Size, dock and switch of the current character's configuration.
+  void refresh_automap_prefs();
+  void place_automap(const layout_result &r);
+  void automap_record(record_kind kind, const char *data, int length);
+  void set_automap_exits(int exits);
+  void flash_automap();
+  // The connection closed: no map, no area, no combat.
+  void clear_automap();
+
   // The one path of every outgoing line: client commands, local echo, sending.
   void handle_async_control_command(const char *line, int echo);
   void send_command_help();
@@ -160,7 +177,6 @@ public:
   void status_option_changed(int key, int value);
   void status_button_font_resync();
   void send_config_update_to_server();
-  void set_automap_display_enable(int enable);
 
   // Menu bar (app/menus.cpp): construction, check marks kept in step with
   // the configuration, the items that depend on the automap, and the

@@ -59,9 +59,9 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
     data = "";
     length = 0;
   }
-  (void)length;
   int button = 0;
-  switch (classify_record(name, &button)) {
+  const record_kind kind = classify_record(name, &button);
+  switch (kind) {
   case REC_LOGIN:
     handle_login_record(data);
     break;
@@ -108,6 +108,8 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
       hint_buttons->setup_button(name, data);
     break;
   case REC_NCOMBAT:
+    // The map leaves combat, then the enemy's bar is cleared.
+    automap_record(kind, data, length);
     display_enemy_hp("");
     break;
   case REC_ENEMYHP:
@@ -143,6 +145,8 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_WALKFAIL:
   case REC_AREANAME:
   case REC_COMBAT:
+    automap_record(kind, data, length);
+    break;
   case REC_SOUND:
   case REC_WINDOW_CREATE:
     // Payloads of the panels: each panel parses its own.
@@ -165,6 +169,7 @@ void vesk_mw::handle_login_record(const char *data)
   last_login_time = std::time(nullptr);
   login_state = 2;
   swap_history(2);
+  enable_automap();
   if (fkey_manager)
     fkey_manager->enable_buttons(1);
   status_panels_login();
@@ -187,6 +192,7 @@ void vesk_mw::handle_dirs_record(const char *data)
     last_exits_value = d.exits;
     if (direction_buttons)
       direction_buttons->enable(d.exits);
+    set_automap_exits(d.exits);
   }
 }
 
@@ -281,14 +287,6 @@ void vesk_mw::channel_divert(const char *) { channel_divert_flag = 1; }
 
 void vesk_mw::channel_undivert() { channel_divert_flag = 0; }
 
-void vesk_mw::set_automap_display_enable(int enable)
-{
-  MConfig::SetAutomapEnable(enable ? 1 : 0);
-  sync_menu_option(PREF_AUTOMAP_DISPLAY, MConfig::GetAutomapEnable());
-  enable_menu_items();
-  resize();
-}
-
 namespace {
 
 void log_bad_config_argument(config_target target, const char *argument)
@@ -320,6 +318,8 @@ void vesk_mw::config_cmd_process(const char *command)
   case CFG_AUTOMAP:
     if (MConfig::GetAutomapEnable() != on)
       set_automap_display_enable(on);
+    if (c.action == CFG_FLASH)
+      flash_automap();
     break;
   case CFG_HINT_BUTTONS:
     MConfig::SetHintButton(on);

@@ -4,6 +4,7 @@
 #include "config/config_store.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
+#include "panels/automap.h"
 #include "panels/button_groups.h"
 #include "panels/status_panels.h"
 
@@ -18,6 +19,8 @@ void vesk_mw::global_change_theme(int redraw)
     direction_buttons->change_theme();
   if (fkey_manager)
     fkey_manager->change_theme();
+  if (global_automap_display)
+    global_automap_display->change_theme();
   if (status_display)
     status_display->change_theme();
   resize();
@@ -29,6 +32,8 @@ void vesk_mw::button_font_resync()
   if (global_button_small_font)
     MConfig::SetButtonFont(*global_button_small_font);
   status_button_font_resync();
+  if (global_automap_display)
+    global_automap_display->change_button_font();
   // Every button draws its caption in the button fonts: the direction
   // buttons as well, or they would keep captions in the old font.
   if (hint_buttons)

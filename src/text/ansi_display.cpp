@@ -233,14 +233,43 @@ void vesk_main_window::resize(int bitmap_replaced)
   // The docked overlays sit in the upper right corner of the text: the
   // automap first, the group display below it, as wide as the automap (a
   // fifth of the text without one).
-  const int tw = text_control ? text_control->GetSize().GetWidth() : 1;
-  int aw = tw / 5, x = tw - aw - 10, y = 10;
+  const overlay_slot below = place_docked_automap();
   vesk_group_display *group = dynamic_cast<vesk_group_display *>(docked_group);
   if (group && text_control && group->GetParent() == text_control) {
     if (!MConfig::GetGroupStatus() || !group->state.members)
       group->Hide();
-    group->SetSize(x, y, std::max(aw, 1), std::max(group->get_ysize(), 1));
+    group->SetSize(below.x, below.y, std::max(below.width, 1), std::max(group->get_ysize(), 1));
   }
+}
+
+vesk_main_window::overlay_slot vesk_main_window::place_docked_automap()
+{
+  const int tw = text_control ? text_control->GetSize().GetWidth() : 1;
+  overlay_slot below;
+  if (!docked_automap) {
+    below.width = tw / 5;
+    below.x = tw - below.width - 10;
+    below.y = 10;
+    return below;
+  }
+  // Two pixels in from the text's upper right corner (twice the map's frame).
+  const int m = 2;
+  const wxSize a = docked_automap->GetSize();
+  below.width = a.GetWidth();
+  below.x = tw - a.GetWidth() - m;
+  below.y = m;
+  if (docked_automap->GetParent() != text_control)
+    return below;
+  docked_automap->Move(below.x, m);
+  if (main_window && main_window->login_state == 2) {
+    const bool on = MConfig::GetAutomapEnable() != 0;
+    docked_automap->Show(on);
+    if (on)
+      below.y = m + a.GetHeight() + 10;
+  } else {
+    docked_automap->Hide();
+  }
+  return below;
 }
 
 // Client-side triggers hang here. At the verbose debug level every completed
