@@ -342,6 +342,9 @@ public:
   void socket_disconnect(const char *message);
   // The per-tick reader and writer; connects on its first call.
   void socket_handler();
+  // More reading after a slice that got data, at idle time (app/connection.cpp).
+  void continue_reading();
+  void OnIdle(wxIdleEvent &event);
 
   // Knowing the server (app/server_trust.cpp): the identity check of the
   // connect about to start, the message of a failed connect with the line
@@ -424,6 +427,11 @@ public:
   int connection_started;
   // The handler has seen the socket connected and now reads and writes it.
   int connect_state;
+  // Bytes read from the game connection since start-up; the reader goes on
+  // at idle time; when the received text was last redrawn.
+  long long received_bytes = 0;
+  int read_more_pending = 0;
+  long long received_refresh_usec = 0;
   int config_update_pending;
   int64_t ping_sent_usec;
   Buffer pending_text;
@@ -484,6 +492,10 @@ private:
   // there is no channel window to take the text.
   int display_channel_text(const char *text, int length);
   void run_shutdown_countdown();
+  // One bounded slice of reading (app/connection.cpp); the number of bytes read.
+  long read_slice(bool continuing);
+  void write_outgoing();
+  void refresh_received_text(bool flooding);
   // Puts the stream demultiplexer back into plain-text state with empty
   // record buffers.
   void reset_stream_demultiplexer();

@@ -43,6 +43,7 @@ vesk_ansi_display::vesk_ansi_display(wxWindow *parent, wxWindowID id, const wxSt
 {
   text_control = new vesk_textctrl(this, id, name);
   text_control->owner_display = this;
+  text_control->owner = this;
   text_store = text_control;
   scroll_bar = new vesk_ansi_scrollbar(this, wxID_ANY);
   for (const auto &type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
@@ -55,7 +56,9 @@ vesk_ansi_display::vesk_ansi_display(wxWindow *parent, wxWindowID id, const wxSt
 vesk_ansi_display::~vesk_ansi_display()
 {
   // The children go with the window; the interpreter must not reach the
-  // text control after this point.
+  // text control after this point, nor the control this display.
+  text_control->owner = nullptr;
+  text_control->owner_display = nullptr;
   text_store = nullptr;
 }
 
@@ -203,7 +206,8 @@ void vesk_ansi_display::generate_debug_fill_data()
   std::printf("size of vesk_textctrl_chunk %5d\n", (int)sizeof(vesk_textctrl_chunk));
   std::printf("size of vesk_textctrl_line  %5d\n", (int)sizeof(vesk_textctrl_line));
   std::printf("size of wxString            %5d\n", (int)sizeof(wxString));
-  std::printf("size of vesk_render_list    %5d\n", (int)sizeof(vesk_render_list));
+  // The render list is made of the store's chunks.
+  std::printf("size of vesk_render_list    %5d\n", (int)sizeof(vesk_textctrl_chunk));
   std::printf("entries in render list   %8d\n", (int)render_list_length());
   std::fflush(stdout);
 
