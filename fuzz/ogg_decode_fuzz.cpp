@@ -14,6 +14,10 @@
 
 namespace {
 
+std::string decode_path;
+
+void remove_file() { unlink(decode_path.c_str()); }
+
 std::string set_up()
 {
   vesk_client_set_debug_logfile_name("/dev/null");
@@ -23,6 +27,8 @@ std::string set_up()
   if (fd < 0)
     std::abort();
   close(fd);
+  decode_path = path;
+  std::atexit(remove_file);
   return path;
 }
 

@@ -25,6 +25,8 @@ std::string vesk_connect_failure_line(const std::string &host, int port, bool lo
   std::string reason;
   if (lookup_failed)
     reason = "name not found";
+  else if (error == VESK_NET_BAD_ARGUMENT && (port < 1 || port > 65535))
+    reason = "not a port number (1 to 65535)";
   else if (error == VESK_NET_IDENTITY_REFUSED)
     reason = "server identity refused";
   else if (error == VESK_NET_REFUSED)

@@ -152,6 +152,12 @@ int vesk_known_servers_file::set(const std::string &host, int port, const vesk_k
     error_ = "the server name '" + host + "' cannot be written to " + path_;
     return 0;
   }
+  // A line with any other port could not be read back: the server would be
+  // new on every connection.
+  if (port < 1 || port > 65535) {
+    error_ = "port " + std::to_string(port) + " cannot be written to " + path_;
+    return 0;
+  }
   const std::string key = vesk_server_identity_key(host, port);
   line fresh;
   fresh.entry = true;

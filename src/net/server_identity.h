@@ -41,7 +41,7 @@ public:
   bool find(const std::string &host, int port, vesk_key_fingerprint *out) const;
   // Remembers (or replaces) the fingerprint of host and port. A host name
   // that cannot be written on one line (empty, spaces, control characters)
-  // is refused with 0.
+  // or a port outside 1-65535 is refused with 0.
   int set(const std::string &host, int port, const vesk_key_fingerprint &fingerprint);
   // Replaces the file with the list, atomically: 1 on success; on failure
   // the old file stays exactly as it was (error_text() says why).

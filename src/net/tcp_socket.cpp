@@ -184,7 +184,9 @@ int vesk_tcp_socket::start_nonblocking_connect(const struct sockaddr_in *to, int
     write_error = VESK_NET_IS_CONNECTED;
     return -1;
   }
-  if (!to) {
+  // A port number is 16 bits: a larger one would wrap around and reach
+  // another port than the one asked for (and remembered for its server).
+  if (!to || port < 1 || port > 65535) {
     write_error = VESK_NET_BAD_ARGUMENT;
     return -1;
   }

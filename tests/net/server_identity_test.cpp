@@ -316,6 +316,9 @@ TEST(KnownServersFile, ReadsEntriesKeepsWhatItCannotReadAndReplacesOnSet)
   ASSERT_EQ(file.set("new.example.org", 5000, filled(0xdd)), 1);
   EXPECT_EQ(file.set("bad host", 5000, filled(0xdd)), 0);
   EXPECT_EQ(file.set("", 5000, filled(0xdd)), 0);
+  // Ports the reader would not take back.
+  for (int port : {0, -1, 65536, 70000})
+    EXPECT_EQ(file.set("new.example.org", port, filled(0xdd)), 0) << port;
   ASSERT_EQ(file.save(), 1) << file.error_text();
   EXPECT_EQ(read_file(path), "# my servers\n"
                              "\n"
@@ -498,4 +501,7 @@ TEST(ConnectFailure, OneLineSaysWhereAndWhy)
     EXPECT_EQ(vesk_connect_failure_line("game.example.org", 3102, r.lookup_failed, r.error, r.handshake_started,
                                         r.handshake_error),
               r.line);
+  // "connect 70000": a number that is no port.
+  EXPECT_EQ(vesk_connect_failure_line("game.example.org", 70000, false, VESK_NET_BAD_ARGUMENT, false, ""),
+            "game.example.org port 70000: not a port number (1 to 65535).");
 }

@@ -214,6 +214,21 @@ TEST_F(SocketTest, RefusedPortFailsBothWays)
   EXPECT_EQ(-1, nonblocking.socket.fd);
 }
 
+TEST_F(SocketTest, PortsOutsideTheRangeAreRefusedNotWrappedAround)
+{
+  loopback_listener listener;
+  struct sockaddr_in a = loopback_address();
+  for (int port : {listener.port() + 65536, 0, -1}) {
+    SCOPED_TRACE(port);
+    vesk_tcp_socket s;
+    EXPECT_EQ(-1, s.blocking_connect(&a, port, 1000));
+    EXPECT_EQ(VESK_NET_BAD_ARGUMENT, s.write_error);
+    EXPECT_EQ(SOCKET_UNCONNECTED, s.state);
+    EXPECT_EQ(-1, s.socket.fd);
+  }
+  EXPECT_EQ(-1, listener.accept_fd(200)) << "nothing reached the port the number wraps around to";
+}
+
 TEST_F(SocketTest, TcpConnectThatNeverCompletesTimesOut)
 {
   // A listener whose accept queue is full drops further connection requests.

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -22,12 +23,29 @@ temp_dir::temp_dir()
   path_ = made;
 }
 
+namespace {
+
+// Tests take permissions away from directories to check how errors are
+// handled; give the owner all of them back, all the way down, so that the
+// tree can be removed. Without a shell, so that a test's PATH does not matter.
+void make_removable(const std::filesystem::path &p)
+{
+  std::error_code ec;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(p, ec)))
+    return;
+  std::filesystem::permissions(p, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  for (const auto &entry : std::filesystem::directory_iterator(p, ec))
+    make_removable(entry.path());
+}
+
+} // namespace
+
 temp_dir::~temp_dir()
 {
-  std::string cmd = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-  if (std::system(cmd.c_str()) != 0) {
-    // Nothing useful to do: a leftover temporary directory does no harm.
-  }
+  make_removable(path_);
+  std::error_code ec;
+  // A leftover temporary directory does no harm: nothing to do on failure.
+  std::filesystem::remove_all(path_, ec);
 }
 
 std::string read_file(const std::string &path)

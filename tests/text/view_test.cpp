@@ -83,8 +83,11 @@ protected:
   }
   void TearDown() override
   {
-    if (frame)
-      frame->Destroy();
+    // Without a display SetUp skipped before making anything, and there is
+    // no application object to run events.
+    if (!frame)
+      return;
+    frame->Destroy();
     wxTheApp->ProcessPendingEvents();
   }
 
