@@ -1,10 +1,12 @@
 #include "app/debug_log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "util/buffer.h"
@@ -22,6 +24,16 @@ static bool notify_disabled = false;
 static int notify_warning_exclude_mask = 0;
 
 static char *vesk_client_config_directory_path = nullptr;
+
+// The log never grows without end: a server can make the client log a line
+// for each record it sends (a sound it does not know, for one), as fast as
+// the connection carries them. One run writes at most this many bytes to the
+// log, then one line saying so, then nothing; a log found that large when it
+// is opened is moved aside to "<name>.old" (replacing an older one) and a
+// new one begun. So the log and its predecessor stay within twice the limit.
+static long long debug_log_limit = DEBUG_LOG_DEFAULT_LIMIT;
+static std::atomic<long long> debug_log_written{0};
+static std::atomic<bool> debug_log_limit_reached{false};
 
 char *vesk_string_dup(const char *text)
 {
@@ -58,8 +70,24 @@ void vesk_client_debug_log_function(const char *format, ...)
   va_start(args, format);
   std::vsnprintf(text, sizeof(text), format, args);
   va_end(args);
+  const long long length = (long long)std::strlen(text);
+  if (debug_log_written.fetch_add(length) + length > debug_log_limit) {
+    if (!debug_log_limit_reached.exchange(true)) {
+      char note[160];
+      std::snprintf(note, sizeof(note),
+                    "Debug log: %lld bytes written in this run, the most one run writes; later messages are "
+                    "left out.\n",
+                    debug_log_limit);
+      vesk_client_debug_logfile.write(note);
+    }
+    return;
+  }
   vesk_client_debug_logfile.write(text);
 }
+
+void vesk_client_set_debug_log_limit(long long bytes) { debug_log_limit = bytes > 0 ? bytes : 1; }
+
+long long vesk_client_get_debug_log_limit() { return debug_log_limit; }
 
 void vesk_client_set_debug_logfile_name(const char *path)
 {
@@ -95,6 +123,17 @@ void vesk_client_try_open_debug_logfile()
   }
   Buffer msg;
   if (vesk_client_debug_logfile_name) {
+    struct stat st;
+    if (stat(vesk_client_debug_logfile_name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= debug_log_limit) {
+      Buffer old_name;
+      old_name.append(vesk_client_debug_logfile_name);
+      old_name.append(".old");
+      // If it cannot be moved, appending to it is still better than no log.
+      if (old_name.length < Buffer::capacity)
+        (void)std::rename(vesk_client_debug_logfile_name, old_name.text);
+    }
+    debug_log_written = 0;
+    debug_log_limit_reached = false;
     if (vesk_client_debug_logfile.open(vesk_client_debug_logfile_name)) {
       vesk_client_debug_logfile_open_failed = false;
       msg.append("vesk_client_try_open_debug_logfile() opened logfile '");
@@ -107,6 +146,8 @@ void vesk_client_try_open_debug_logfile()
     library_code_notify(msg.text, 0x100, 0);
     return;
   }
+  debug_log_written = 0;
+  debug_log_limit_reached = false;
   if (vesk_client_debug_logfile.use_stdout_fd()) {
     library_code_notify("vesk_client_try_open_debug_logfile() - using STDOUT.", 0x100, 0);
   } else {
@@ -294,4 +335,7 @@ void vesk_client_reset_process_state_for_tests()
   notify_disabled = false;
   notify_warning_exclude_mask = 0;
   vesk_client_debug_log_level = 1;
+  debug_log_limit = DEBUG_LOG_DEFAULT_LIMIT;
+  debug_log_written = 0;
+  debug_log_limit_reached = false;
 }

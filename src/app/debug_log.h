@@ -18,6 +18,13 @@ void vesk_client_debug_log_function(const char *format, ...) __attribute__((form
       vesk_client_debug_log_function(__VA_ARGS__);                                                \
   } while (0)
 
+// Bytes one run writes to the debug log at most (then one line says so and
+// later messages are left out); a log file found that large when it is
+// opened is moved to "<name>.old" first.
+enum : long long { DEBUG_LOG_DEFAULT_LIMIT = 64LL << 20 };
+void vesk_client_set_debug_log_limit(long long bytes);
+long long vesk_client_get_debug_log_limit();
+
 void vesk_client_set_debug_logfile_name(const char *path);
 void vesk_client_set_autoopen_debug_logfile_name(const char *name);
 void vesk_client_try_open_debug_logfile();

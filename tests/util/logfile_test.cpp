@@ -117,3 +117,45 @@ TEST(LogFile, DebugLogOnAFailingDescriptorEndsItsReportChain)
   EXPECT_EQ(debug_log->write_failed, 0);
   EXPECT_EQ(capture.text(), "back\n");
 }
+
+TEST(LogFile, DebugLogStopsAtItsLimitAndAFullOneIsMovedAside)
+{
+  temp_dir tmp;
+  const std::string path = tmp.file("log.txt");
+  const std::string line = "0123456789\n";
+  const std::string note =
+      "Debug log: 100 bytes written in this run, the most one run writes; later messages are left out.\n";
+  auto open_log = [&] {
+    if (vesk_client_is_debug_logfile_open())
+      vesk_client_debug_logfile_close();
+    vesk_client_set_debug_logfile_name(path.c_str());
+  };
+  const int old_level = vesk_client_debug_log_level;
+  vesk_client_debug_log_level = 1;
+  vesk_client_set_debug_log_limit(100);
+
+  // A log an earlier run filled is moved aside; this run writes up to the
+  // limit, says so once, and then nothing more.
+  write_file(path, std::string(100, 'o'));
+  open_log();
+  for (int i = 0; i < 20; ++i)
+    vesk_client_debug_log_function("%s", line.c_str());
+  library_code_notify("a report", 1, 0);
+  std::string expected;
+  for (int i = 0; i < 9; ++i)
+    expected += line;
+  EXPECT_EQ(read_file(path), expected + note);
+  EXPECT_EQ(read_file(path + ".old"), std::string(100, 'o'));
+
+  // The next run starts counting afresh; a log below the limit is kept.
+  write_file(path, "short\n");
+  open_log();
+  vesk_client_debug_log_function("%s", line.c_str());
+  EXPECT_EQ(read_file(path), "short\n" + line);
+  EXPECT_EQ(read_file(path + ".old"), std::string(100, 'o'));
+
+  vesk_client_debug_logfile_close();
+  vesk_client_set_debug_logfile_name(nullptr);
+  vesk_client_set_debug_log_limit(DEBUG_LOG_DEFAULT_LIMIT);
+  vesk_client_debug_log_level = old_level;
+}
