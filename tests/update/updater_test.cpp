@@ -6,15 +6,20 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "app/debug_log.h"
+#include "audio/soundpack.h"
+#include "config/config_store.h"
 #include "nginx_server.h"
+#include "process_util.h"
 #include "test_support.h"
 #include "update/soundpack_update_thread.h"
 #include "update_support.h"
@@ -372,4 +377,113 @@ TEST_F(Updater, AnUnreachableHostIsRetriedInTenMinutes)
   log = capture.text();
   EXPECT_TRUE(has(log, "Error in vesk_http_downloader::download(), connect failed.")) << log;
   EXPECT_TRUE(has(log, "Soundpack update failed?  Trying again in ten minutes.\n")) << log;
+}
+
+// The child process of the next test: the client's way of starting the
+// update thread, under a file size limit, with the debug log on standard
+// output (a pipe, which the limit does not touch). Its main thread keeps
+// saying it is alive.
+TEST(UpdaterChildProcess, RunsTheUpdateThreadUnderAFileSizeLimit)
+{
+  const char *home = std::getenv("OMBRITH_UPDATER_CHILD_HOME");
+  if (!home)
+    GTEST_SKIP() << "runs only as the child process of Updater.ARecordThatCannotBeSavedStopsTheRunNotTheClient";
+  vesk_client_reset_process_state_for_tests();
+  setenv("HOME", home, 1);
+  ASSERT_TRUE(vesk_client_set_up_config_directory("Ombrith"));
+  vesk_client_debug_log_level = 3;
+  web_host = "127.0.0.1";
+  web_port = std::atoi(std::getenv("OMBRITH_UPDATER_CHILD_PORT"));
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max = (rlim_t)std::atol(std::getenv("OMBRITH_UPDATER_CHILD_FSIZE"));
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+  vesk_soundpack::start_updater();
+  for (int i = 0; i < 1200; ++i) {
+    std::printf("alive %d\n", i);
+    std::fflush(stdout);
+    usleep(100000);
+  }
+}
+
+TEST_F(Updater, ARecordThatCannotBeSavedStopsTheRunNotTheClient)
+{
+  // Small sound files, a record larger than the limit.
+  const int limit = 2048;
+  for (int i = 0; i < 20; ++i)
+    publish("a sound with a rather long name to make the record grow quickly " + std::to_string(i) + ".ogg",
+            std::string(50, 'x'));
+  write_list();
+  make_dirs_for(pack + "/");
+  std::string old_record = std::string(record_header) + record_line(hash_text("old"), 3, "old.ogg");
+  write_file(pack + "/update_manifest.lst", old_record);
+  write_file(pack + "/old.ogg", "old");
+
+  int out[2];
+  ASSERT_EQ(0, pipe2(out, O_CLOEXEC));
+  // Everything the child needs is made before the fork: between fork and
+  // exec it only makes system calls.
+  extern char **environ;
+  std::vector<std::string> env_text = {"OMBRITH_UPDATER_CHILD_HOME=" + dir.file("home"),
+                                       "OMBRITH_UPDATER_CHILD_PORT=" + std::to_string(web.port()),
+                                       "OMBRITH_UPDATER_CHILD_FSIZE=" + std::to_string(limit)};
+  for (char **e = environ; *e; ++e)
+    env_text.push_back(*e);
+  std::vector<char *> env;
+  for (std::string &e : env_text)
+    env.push_back(&e[0]);
+  env.push_back(nullptr);
+  char name[] = "test_update", filter[] = "--gtest_filter=UpdaterChildProcess.*";
+  char *argv[] = {name, filter, nullptr};
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], 1);
+    execve("/proc/self/exe", argv, env.data());
+    _exit(127);
+  }
+  close(out[1]);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  std::string output;
+  auto pump = [&] {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof(buffer))) > 0)
+      output.append(buffer, (size_t)n);
+  };
+  const std::string retry = "Soundpack update failed?  Trying again in ten minutes.\n";
+  int status = 0;
+  bool ended = false;
+  auto watch = [&](const std::function<bool()> &done) {
+    return wait_until(
+        [&] {
+          pump();
+          if (done())
+            return true;
+          ended = ended || waitpid(child, &status, WNOHANG) == child;
+          return ended;
+        },
+        60);
+  };
+  bool failed_run = watch([&] { return has(output, retry); }) && has(output, retry);
+  size_t after = output.find(retry);
+  // The client goes on after the failed run.
+  bool alive_after = failed_run && watch([&] { return output.find("alive", after) != std::string::npos; }) && !ended;
+  bool running = !ended && waitpid(child, &status, WNOHANG) == 0;
+  int lock = vesk_try_get_file_lock((pack + "/download.lck").c_str());
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  close(out[0]);
+
+  ASSERT_TRUE(failed_run) << (ended ? "the child ended, status " + std::to_string(status) + "\n" : "") << output;
+  EXPECT_TRUE(alive_after) << output;
+  EXPECT_TRUE(running) << "status " << status << "\n" << output;
+  EXPECT_GE(lock, 0) << "the lock is released before the wait";
+  vesk_release_file_lock(lock);
+  EXPECT_TRUE(has(output, "Error - unable to save manifest file.  Bailing out.\n")) << output;
+  EXPECT_TRUE(has(output, "Error - unable to save the soundpack's manifest file '" + pack +
+                              "/update_manifest.lst' (write failed: File too large); this update stopped.\n"))
+      << output;
+  EXPECT_EQ(old_record, record()) << "the old record stays as it was";
+  EXPECT_EQ("", run_capture("ls -a '" + pack + "' | grep update_manifest.lst.tmp")) << "no temporary record is left";
 }
