@@ -302,6 +302,16 @@ void vesk_soundpack::start_updater()
   settings->config_dir = dir;
   settings->web_host = web_host;
   settings->web_port = web_port;
+  // A web address in the environment (scripts/run.sh points it at the demo
+  // server) holds for this run only and is never saved.
+  if (const char *address = std::getenv(soundpack_web_address_variable)) {
+    if (soundpack_parse_web_address(address, &settings->web_host, &settings->web_port))
+      VESK_LOG(1, "Soundpack updater uses web host '%s' port %d from %s for this run.\n", settings->web_host.c_str(),
+               settings->web_port, soundpack_web_address_variable);
+    else
+      VESK_LOG(1, "Error - %s='%.300s' is not host:port; the soundpack updater uses web host '%s' port %d.\n",
+               soundpack_web_address_variable, address, settings->web_host.c_str(), settings->web_port);
+  }
   if (!vesk_thread_create("soundpack updater", soundpack_update_main_thread, settings)) {
     delete settings;
     VESK_LOG(1, "Error in vesk_soundpack::start_updater(), unable to create downloader thread.\n");

@@ -11,6 +11,59 @@
 
 const char *const soundpack_update_root = "/soundpack";
 const char *const soundpack_update_list_name = "file_manifest_audio.txt.gz";
+const char *const soundpack_web_address_variable = "OMBRITH_WEB_ADDRESS";
+
+bool soundpack_parse_web_address(const char *text, std::string *host, int *port)
+{
+  if (!text)
+    return false;
+  std::string t(text), name, port_text;
+  if (!t.empty() && t[0] == '[') {
+    size_t close = t.find(']');
+    if (close == std::string::npos)
+      return false;
+    name = t.substr(1, close - 1);
+    std::string rest = t.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest[0] != ':')
+        return false;
+      port_text = rest.substr(1);
+      if (port_text.empty())
+        return false;
+    }
+  } else {
+    size_t colon = t.find(':');
+    if (colon != std::string::npos && t.find(':', colon + 1) != std::string::npos)
+      return false; // a bare v6 address needs brackets
+    name = t.substr(0, colon);
+    if (colon != std::string::npos) {
+      port_text = t.substr(colon + 1);
+      if (port_text.empty())
+        return false;
+    }
+  }
+  if (name.empty() || name.size() > 253)
+    return false;
+  for (unsigned char c : name)
+    if (c <= ' ' || c == 0x7f || c == '/' || c == '[' || c == ']')
+      return false;
+  long value = 80;
+  if (!port_text.empty()) {
+    if (port_text.size() > 5)
+      return false;
+    value = 0;
+    for (char c : port_text) {
+      if (c < '0' || c > '9')
+        return false;
+      value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 65535)
+      return false;
+  }
+  *host = name;
+  *port = (int)value;
+  return true;
+}
 
 namespace {
 

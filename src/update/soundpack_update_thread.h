@@ -25,6 +25,15 @@ enum {
 extern const char *const soundpack_update_root;
 extern const char *const soundpack_update_list_name;
 
+// The environment variable that points the updater at another web host for
+// this run of the client only ("host:port", "host" for port 80, or
+// "[v6 address]:port"); the configuration keeps what the player set.
+extern const char *const soundpack_web_address_variable;
+
+// Reads such an address; false (outputs untouched) for an empty host, a
+// host with spaces or control characters, or a port outside 1..65535.
+bool soundpack_parse_web_address(const char *text, std::string *host, int *port);
+
 // One run; the milliseconds to wait before the next.
 int soundpack_update_run(const soundpack_update_settings &settings);
 
