@@ -304,7 +304,8 @@ void vesk_soundpack::start_updater()
   settings->web_port = web_port;
   // A web address in the environment (scripts/run.sh points it at the demo
   // server) holds for this run only and is never saved.
-  if (const char *address = std::getenv(soundpack_web_address_variable)) {
+  const char *address = std::getenv(soundpack_web_address_variable);
+  if (address && *address) {
     if (soundpack_parse_web_address(address, &settings->web_host, &settings->web_port))
       VESK_LOG(1, "Soundpack updater uses web host '%s' port %d from %s for this run.\n", settings->web_host.c_str(),
                settings->web_port, soundpack_web_address_variable);
