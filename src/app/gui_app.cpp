@@ -140,7 +140,10 @@ bool vesk_gui_app::OnInit()
 
   reset_theme();
 
-  vesk_mw *mw = new vesk_mw("Ombrith", wxDefaultPosition, wxSize(984, 728));
+  wxPoint position;
+  wxSize size;
+  vesk_initial_window_geometry(&position, &size);
+  vesk_mw *mw = new vesk_mw("Ombrith", position, size);
   mw->Show(true);
   SetTopWindow(mw);
 

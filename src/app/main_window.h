@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <wx/timer.h>
 
 #include "app/gui_app.h"
 #include "app/layout.h"
+#include "config/config_hook.h"
 #include "net/outgoing_buffer.h"
 #include "net/server_identity.h"
 #include "net/stream_demux.h"
@@ -20,6 +23,14 @@
 class vesk_input_window;
 class vesk_bitmap;
 class wxDC;
+class wxDialog;
+class wxFont;
+class wxMenuBar;
+class vesk_newbie_quit_dialog;
+class vesk_save_quit_dialog;
+class vesk_pgm_exit_dialog;
+class vesk_newbie_disconnect_dialog;
+class vesk_disconnect_dialog;
 
 enum { MAIN_TIMER = 112, PING_TIMER = 113, SAVE_TIMER = 114 };
 
@@ -53,6 +64,13 @@ public:
   // Layout.
   void resize();
   layout_input gather_layout_input(int w, int h) const;
+  // The window's minimum size follows the panels the layout shows
+  // (app/main_window_geometry.cpp).
+  void update_minimum_size();
+  // Notes where the window was first shown, and keeps its current size and
+  // (once moved, or when one was loaded) position for the system file.
+  void note_start_position();
+  void remember_window_geometry();
 
   // Size steps.
   void zoom_in();
@@ -143,6 +161,142 @@ public:
   void status_button_font_resync();
   void send_config_update_to_server();
   void set_automap_display_enable(int enable);
+
+  // Menu bar (app/menus.cpp): construction, check marks kept in step with
+  // the configuration, the items that depend on the automap, and the
+  // handlers of every item.
+  void build_menus();
+  // Every check and radio mark from the configuration, as at start-up.
+  void check_menu_items_from_config();
+  // The radio marks of the two colour themes and the background style.
+  void check_theme_menu_items();
+  // Enables the map size items exactly when the automap is on.
+  void enable_menu_items();
+  // Ticks the item that shows the option's value (none for values without one).
+  void sync_menu_option(config_key key, int value);
+  void check_menu_item(int id, bool on);
+  // Re-applies the whole configuration to the window (after a change of
+  // character or "Use Default Preferences").
+  void refresh_prefs();
+  // The layout option changed: the panels move to their new places.
+  void change_layout();
+
+  void menu_file_connect(wxCommandEvent &event);
+  void menu_file_disconnect(wxCommandEvent &event);
+  void menu_file_logfile_save(wxCommandEvent &event);
+  // Writes the main display's scrollback to `path` (UTF-8), as plain text or
+  // HTML, and reports the outcome in the main display; 1 on success.
+  int save_logfile(const char *path, int plain_text);
+  void menu_view_clear_scrollback(wxCommandEvent &event);
+  void menu_file_save_and_quit(wxCommandEvent &event);
+  void menu_view_layout_embedded(wxCommandEvent &event);
+  void menu_view_layout_left(wxCommandEvent &event);
+  void menu_view_layout_left_bottom(wxCommandEvent &event);
+  void menu_view_group_status_off(wxCommandEvent &event);
+  void menu_view_group_status_vertical(wxCommandEvent &event);
+  void menu_view_group_status_horizontal(wxCommandEvent &event);
+  void menu_view_group_status_inverted_bars(wxCommandEvent &event);
+  void menu_pref_status_bar(wxCommandEvent &event);
+  void menu_pref_sky_bar(wxCommandEvent &event);
+  void menu_pref_hpbar(wxCommandEvent &event);
+  void menu_pref_enemy_hpbar(wxCommandEvent &event);
+  void menu_pref_exp_display(wxCommandEvent &event);
+  void menu_pref_colorflash(wxCommandEvent &event);
+  void menu_pref_channel_window(wxCommandEvent &event);
+  void menu_pref_channel_dupe(wxCommandEvent &event);
+  void menu_view_popup_display(wxCommandEvent &event);
+  void menu_view_fkey_buttons(wxCommandEvent &event);
+  void menu_view_direction_buttons(wxCommandEvent &event);
+  void menu_view_hint_buttons(wxCommandEvent &event);
+  void menu_view_command_pushthrough(wxCommandEvent &event);
+  void menu_view_local_echo(wxCommandEvent &event);
+  void menu_view_command_separator(wxCommandEvent &event);
+  void menu_view_keypad_walking(wxCommandEvent &event);
+  void menu_view_mw_scrollbar(wxCommandEvent &event);
+  void menu_view_locking_scrollback(wxCommandEvent &event);
+  void menu_view_url_hotlinking(wxCommandEvent &event);
+  void menu_view_audio_enable(wxCommandEvent &event);
+  void menu_pref_default(wxCommandEvent &event);
+  void menu_theme_buttons_red(wxCommandEvent &event);
+  void menu_theme_buttons_brown(wxCommandEvent &event);
+  void menu_theme_buttons_yellow(wxCommandEvent &event);
+  void menu_theme_buttons_ygreen(wxCommandEvent &event);
+  void menu_theme_buttons_green(wxCommandEvent &event);
+  void menu_theme_buttons_cyan(wxCommandEvent &event);
+  void menu_theme_buttons_blue(wxCommandEvent &event);
+  void menu_theme_buttons_purple(wxCommandEvent &event);
+  void menu_theme_buttons_grey(wxCommandEvent &event);
+  void menu_theme_background_red(wxCommandEvent &event);
+  void menu_theme_background_brown(wxCommandEvent &event);
+  void menu_theme_background_yellow(wxCommandEvent &event);
+  void menu_theme_background_ygreen(wxCommandEvent &event);
+  void menu_theme_background_green(wxCommandEvent &event);
+  void menu_theme_background_cyan(wxCommandEvent &event);
+  void menu_theme_background_blue(wxCommandEvent &event);
+  void menu_theme_background_purple(wxCommandEvent &event);
+  void menu_theme_background_grey(wxCommandEvent &event);
+  void menu_theme_bg_none(wxCommandEvent &event);
+  void menu_theme_bg_solid(wxCommandEvent &event);
+  void menu_theme_bg_maze1(wxCommandEvent &event);
+  void menu_theme_bg_maze2(wxCommandEvent &event);
+  void menu_theme_bg_maze3(wxCommandEvent &event);
+  void menu_theme_bg_bubbles(wxCommandEvent &event);
+  void menu_theme_default(wxCommandEvent &event);
+  void menu_view_font_color_default(wxCommandEvent &event);
+  void menu_view_font_color_zmud(wxCommandEvent &event);
+  void menu_view_font_color_gmud(wxCommandEvent &event);
+  void menu_view_font_color_bright(wxCommandEvent &event);
+  // Makes the font colour setting current (palette, item, message).
+  void set_font_colors(int setting);
+  void menu_view_font_incr(wxCommandEvent &event);
+  void menu_view_font_decr(wxCommandEvent &event);
+  void menu_pref_compact_mode(wxCommandEvent &event);
+  void menu_view_change_font(wxCommandEvent &event);
+  void menu_view_change_button_font(wxCommandEvent &event);
+  // What the two font dialogs do with the chosen font.
+  void apply_chosen_font(const wxFont &font);
+  void apply_chosen_button_font(const wxFont &font);
+  void menu_view_automap_display(wxCommandEvent &event);
+  void menu_view_automap_docked(wxCommandEvent &event);
+  void menu_view_map_big(wxCommandEvent &event);
+  void menu_view_map_med(wxCommandEvent &event);
+  void menu_view_map_small(wxCommandEvent &event);
+  void menu_view_map_incr(wxCommandEvent &event);
+  void menu_view_map_decr(wxCommandEvent &event);
+  void menu_help_web_main(wxCommandEvent &event);
+  void menu_help_web_forum(wxCommandEvent &event);
+  void menu_help_web_help(wxCommandEvent &event);
+  void menu_help_web_maps(wxCommandEvent &event);
+  void menu_help_web_quests(wxCommandEvent &event);
+  void menu_help_web_skills(wxCommandEvent &event);
+  void menu_help_web_shops(wxCommandEvent &event);
+  void menu_help_web_rules(wxCommandEvent &event);
+  void menu_help_web_commands(wxCommandEvent &event);
+  void menu_help_web_socials(wxCommandEvent &event);
+  void menu_help_web_faq(wxCommandEvent &event);
+  void menu_help_web_changes(wxCommandEvent &event);
+  // Opens the page of an "Online Info" item and says so; 1 on success.
+  int open_web_page(int id);
+
+  // The "&Popups" menu (app/menus_popups.cpp): the popup manager adds an
+  // item per popup window (newest first, at most 16), ticks it while the
+  // window is open and clears the menu when the connection ends. Choosing an
+  // item runs popup_menu_toggle with the popup's name; "&Reset Window
+  // Positions" runs popup_menu_reset. Both are set by the popup manager.
+  void add_popup_menu_item(const char *name);
+  void check_popup_menu_item(const char *name, int on);
+  void clear_popup_menu();
+  void popup_menu_handler(wxCommandEvent &event);
+  void popup_menu_reset_handler(wxCommandEvent &event);
+  std::function<void(const char *name)> popup_menu_toggle;
+  std::function<void()> popup_menu_reset;
+  // The popup names of the items 94 onwards, by identifier.
+  std::vector<std::string> popup_menu_names;
+
+  // Exit and disconnect dialogs (app/dialogs.cpp).
+  void create_dialogs();
+  // Centres the dialog over the main window and shows it (again).
+  void raise_dialog(wxDialog *dialog);
 
   // Redirections of received text into popup displays and channels.
   void mc_divert(const char *name);
@@ -260,6 +414,16 @@ public:
   time_t last_login_time;
   time_t last_command_time;
   int popup_menu_count;
+  // Where the window was on its first tick.
+  wxPoint start_position;
+  int start_position_known = 0;
+  // The menu bar and the five exit and disconnect dialogs.
+  wxMenuBar *menu_bar = nullptr;
+  vesk_newbie_quit_dialog *newbie_quit_dialog = nullptr;
+  vesk_save_quit_dialog *save_quit_dialog = nullptr;
+  vesk_pgm_exit_dialog *pgm_exit_dialog = nullptr;
+  vesk_newbie_disconnect_dialog *newbie_disconnect_dialog = nullptr;
+  vesk_disconnect_dialog *disconnect_dialog = nullptr;
   int channel_divert_flag;
   // The last exits value of a "dirs" record, the last measured ping time in
   // milliseconds, and the scroll position an undivert restores.
@@ -315,6 +479,11 @@ extern int delayed_url_available;
 extern char delayed_url_buffer[1024];
 
 int transfer_focus_main(wxWindow *window);
+
+// The main window's first position and size: the remembered size, and the
+// remembered position when it lies on one of the screens (otherwise the
+// desktop places the window).
+void vesk_initial_window_geometry(wxPoint *position, wxSize *size);
 
 // The character name as it may appear in the window title.
 wxString vesk_title_safe_name(const char *name);

@@ -284,6 +284,8 @@ void vesk_mw::channel_undivert() { channel_divert_flag = 0; }
 void vesk_mw::set_automap_display_enable(int enable)
 {
   MConfig::SetAutomapEnable(enable ? 1 : 0);
+  sync_menu_option(PREF_AUTOMAP_DISPLAY, MConfig::GetAutomapEnable());
+  enable_menu_items();
   resize();
 }
 

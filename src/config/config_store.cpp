@@ -32,6 +32,10 @@ int connect_port = DEFAULT_CONNECT_PORT;
 // back even when it equals the defaults.
 static bool connect_target_in_file = false;
 
+saved_window_geometry main_window_geometry;
+// Window sizes outside this range are not taken from the file.
+enum { WINDOW_SIZE_LIMIT = 30000 };
+
 MConfig *MConfig::instance = nullptr;
 
 static config_hook empty_hook;
@@ -103,14 +107,15 @@ constexpr option_info OPTIONS[PREF_OPTION_COUNT] = {
      REPORT},
     {PREF_THEME_BG_SETTING, "theme_bg_setting", CC(theme_bg_setting), 3, IN_RANGE_OR_FALLBACK, 0, 5, 3,
      SAME_DOES_NOTHING | NOTIFY | REPORT},
-    {PREF_AUTOMAP_DOCKED, "automap_docked", CC(automap_docked), 1, LOWEST_BIT, 0, 0, 0, REPORT},
-    {PREF_AUTOMAP_DISPLAY, "automap_display", CC(automap_display), 1, LOWEST_BIT, 0, 0, 0, REPORT},
+    {PREF_AUTOMAP_DOCKED, "automap_docked", CC(automap_docked), 1, LOWEST_BIT, 0, 0, 0, NOTIFY | REPORT},
+    {PREF_AUTOMAP_DISPLAY, "automap_display", CC(automap_display), 1, LOWEST_BIT, 0, 0, 0, NOTIFY | REPORT},
     {PREF_AUTOMAP_SIZE, "automap_size", CC(automap_size), 11, IN_RANGE_OR_FALLBACK, 1, 400, 11, 0},
     {PREF_INPUT_HEIGHT, "input_height", CC(input_height), 48, IN_RANGE_OR_FALLBACK, 24, 800, 48, 0},
     {PREF_CHANNEL_WINDOW_ENABLE, "channel_window_enable", CC(channel_window_enable), 0, LOWEST_BIT, 0, 0, 0, PANEL},
     {PREF_CHANNEL_WINDOW_HEIGHT, "channel_window_height", CC(channel_window_height), 25, IN_RANGE_OR_FALLBACK, 10, 80,
      25, 0},
-    {PREF_CHANNEL_WINDOW_DUPE, "channel_window_dupe", CC(channel_window_dupe), 1, LOWEST_BIT, 0, 0, 0, REPORT},
+    {PREF_CHANNEL_WINDOW_DUPE, "channel_window_dupe", CC(channel_window_dupe), 1, LOWEST_BIT, 0, 0, 0,
+     NOTIFY | REPORT},
     {PREF_COLORFLASH_ENABLE, "colorflash_enable", CC(colorflash_enable), 1, LOWEST_BIT, 0, 0, 0, NOTIFY | REPORT},
 };
 #undef CC
@@ -493,6 +498,7 @@ void MConfig::clear()
   connect_address = "localhost";
   connect_port = DEFAULT_CONNECT_PORT;
   connect_target_in_file = false;
+  main_window_geometry = saved_window_geometry();
 }
 
 character_config *MConfig::add(const character_config &config)
@@ -726,6 +732,16 @@ void MConfig::load_xml_system_config(vesk_xml_reader &reader, Buffer &curr_confi
         connect_port = (port >= 1 && port <= 65535) ? port : (int)DEFAULT_CONNECT_PORT;
         connect_target_in_file = true;
       }
+    } else if (wordcmp(tag, "window_width") || wordcmp(tag, "window_height")) {
+      int size = 0;
+      if (reader.read_data(&size) && size >= 1 && size <= WINDOW_SIZE_LIMIT)
+        (wordcmp(tag, "window_width") ? main_window_geometry.width : main_window_geometry.height) = size;
+    } else if (wordcmp(tag, "window_x") || wordcmp(tag, "window_y")) {
+      int at = 0;
+      if (reader.read_data(&at) && at >= -WINDOW_SIZE_LIMIT && at <= WINDOW_SIZE_LIMIT) {
+        (wordcmp(tag, "window_x") ? main_window_geometry.x : main_window_geometry.y) = at;
+        main_window_geometry.has_position = true;
+      }
     } else if (wordcmp(tag, "single_config")) {
       load_xml_single_system_config(reader, nullptr);
     } else {
@@ -758,6 +774,15 @@ void MConfig::save_xml_system_config(vesk_xml_writer &writer)
   if (connect_target_in_file || connect_address != "localhost" || connect_port != DEFAULT_CONNECT_PORT) {
     writer.write_value("connect_address", connect_address.c_str());
     writer.write_value("connect_port", connect_port);
+  }
+  const saved_window_geometry &g = main_window_geometry;
+  if (g.width != DEFAULT_WINDOW_WIDTH || g.height != DEFAULT_WINDOW_HEIGHT) {
+    writer.write_value("window_width", g.width);
+    writer.write_value("window_height", g.height);
+  }
+  if (g.has_position) {
+    writer.write_value("window_x", g.x);
+    writer.write_value("window_y", g.y);
   }
   for (auto &c : m->configs)
     if (!c->name.empty())

@@ -254,6 +254,18 @@ extern std::string connect_address;
 extern int connect_port;
 enum { DEFAULT_CONNECT_PORT = 3102 };
 
+// The main window's size and position, kept in system_config_list as
+// window_width, window_height, window_x and window_y. The size is written
+// only when it differs from the default, the position only once one is known
+// (read from the file or taken from a window that was moved).
+enum { DEFAULT_WINDOW_WIDTH = 984, DEFAULT_WINDOW_HEIGHT = 728 };
+struct saved_window_geometry {
+  bool has_position = false;
+  int x = 0, y = 0;
+  int width = DEFAULT_WINDOW_WIDTH, height = DEFAULT_WINDOW_HEIGHT;
+};
+extern saved_window_geometry main_window_geometry;
+
 void load_system_config();
 void save_system_config();
 void create_default_uuid();

@@ -498,6 +498,49 @@ TEST_F(ConfigStore, SystemFileExtrasAndConnectTarget)
   EXPECT_TRUE(exists(char_file("Lee")));
 }
 
+TEST_F(ConfigStore, WindowGeometryIsKeptOnlyWhenItDiffersFromTheDefaults)
+{
+  // Defaults: nothing written.
+  load_system_config();
+  save_system_config();
+  EXPECT_FALSE(contains(read_file(system_file()), "window_"));
+
+  // A size and a position round-trip; values out of range are not taken.
+  struct file_case {
+    const char *elements;
+    bool has_position;
+    int x, y, width, height;
+  };
+  const file_case cases[] = {
+      {"  <window_width>800</window_width>\n  <window_height>600</window_height>\n"
+       "  <window_x>-20</window_x>\n  <window_y>40</window_y>\n",
+       true, -20, 40, 800, 600},
+      {"  <window_width>0</window_width>\n  <window_height>99999</window_height>\n", false, 0, 0, 984, 728},
+      {"  <window_x>x</window_x>\n  <window_width>-5</window_width>\n", false, 0, 0, 984, 728},
+      {"  <window_x>10</window_x>\n  <window_y>20</window_y>\n", true, 10, 20, 984, 728},
+  };
+  for (const file_case &c : cases) {
+    write_system_file(std::string("  <uuid>abc123</uuid>\n") + c.elements);
+    restart();
+    EXPECT_EQ(main_window_geometry.has_position, c.has_position) << c.elements;
+    EXPECT_EQ(main_window_geometry.width, c.width) << c.elements;
+    EXPECT_EQ(main_window_geometry.height, c.height) << c.elements;
+    if (c.has_position) {
+      EXPECT_EQ(main_window_geometry.x, c.x) << c.elements;
+      EXPECT_EQ(main_window_geometry.y, c.y) << c.elements;
+    }
+    save_system_config();
+    std::string text = read_file(system_file());
+    EXPECT_EQ(contains(text, "window_width"), c.width != 984 || c.height != 728) << text;
+    EXPECT_EQ(contains(text, "<window_x>"), c.has_position) << text;
+    if (c.width == 800) {
+      EXPECT_TRUE(contains(text, "  <window_width>800</window_width>\n  <window_height>600</window_height>\n"
+                                 "  <window_x>-20</window_x>\n  <window_y>40</window_y>\n"))
+          << text;
+    }
+  }
+}
+
 // Whatever the files hold, loading falls back to defaults and never fails.
 TEST_F(ConfigStore, DamagedFilesFallBackToDefaults)
 {

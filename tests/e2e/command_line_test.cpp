@@ -26,7 +26,7 @@ std::string wait_for_main_window(child_process &client)
   std::string id;
   wait_until(
       [&] {
-        id = trimmed(run_capture("xdotool search --onlyvisible --pid " + std::to_string(client.pid()) +
+        id = trimmed(run_capture("xdotool search --all --onlyvisible --pid " + std::to_string(client.pid()) +
                                  " --name '^Ombrith$' 2>/dev/null | head -1"));
         return !id.empty();
       },

@@ -191,7 +191,7 @@ TEST(Connection, NewcomerLogsIntoTheDemoWorld)
   client.enter("hush8secret");
   EXPECT_TRUE(wait_until(
       [&] {
-        return !run_capture("xdotool search --onlyvisible --pid " + std::to_string(client.process().pid()) +
+        return !run_capture("xdotool search --all --onlyvisible --pid " + std::to_string(client.process().pid()) +
                             " --name '^Ombrith - Player Thorin$' 2>/dev/null")
                     .empty();
       },

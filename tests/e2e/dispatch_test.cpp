@@ -13,7 +13,7 @@ namespace {
 
 bool window_titled(e2e_client &client, const std::string &title_regex)
 {
-  return !run_capture("xdotool search --onlyvisible --pid " + std::to_string(client.process().pid()) + " --name '" +
+  return !run_capture("xdotool search --all --onlyvisible --pid " + std::to_string(client.process().pid()) + " --name '" +
                       title_regex + "' 2>/dev/null")
               .empty();
 }

@@ -63,7 +63,7 @@ int bound_socket(bool listening, int *port)
 
 } // namespace
 
-e2e_client::e2e_client(int port, const std::string &home)
+e2e_client::e2e_client(int port, const std::string &home, const std::string &system_elements)
 {
   if (home.empty()) {
     own_home_.reset(new temp_dir());
@@ -79,7 +79,8 @@ e2e_client::e2e_client(int port, const std::string &home)
                                    "  <uuid_create_time>1700000000</uuid_create_time>\n"
                                    "  <system_audio_enable>0</system_audio_enable>\n"
                                    "  <connect_address>127.0.0.1</connect_address>\n"
-                                   "  <connect_port>" + std::to_string(port) + "</connect_port>\n"
+                                   "  <connect_port>" + std::to_string(port) + "</connect_port>\n" +
+                                   system_elements +
                                    "</system_config_list>\n"
                                    "\n");
   process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_}}, out_.path()));
@@ -101,7 +102,7 @@ bool e2e_client::wait_window(double seconds)
       [&] {
         if (!process_->running())
           return true;
-        window_ = trimmed(run_capture("xdotool search --onlyvisible --pid " + std::to_string(process_->pid()) +
+        window_ = trimmed(run_capture("xdotool search --all --onlyvisible --pid " + std::to_string(process_->pid()) +
                                       " --name '^Ombrith' 2>/dev/null | head -1"));
         return !window_.empty();
       },

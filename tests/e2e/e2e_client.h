@@ -22,8 +22,9 @@ class e2e_client {
 public:
   // Starts the client against 127.0.0.1:port, with a fresh home directory
   // or (home given) with that one, so that a later run finds what an
-  // earlier one kept there.
-  explicit e2e_client(int port, const std::string &home = "");
+  // earlier one kept there; `system_elements` go into the seeded system
+  // configuration as they are (lines of elements).
+  explicit e2e_client(int port, const std::string &home = "", const std::string &system_elements = "");
   ~e2e_client();
 
   child_process &process() { return *process_; }
@@ -40,6 +41,8 @@ public:
   void xdotool(const std::string &arguments);
   // Types a line and presses Return.
   void enter(const std::string &line);
+  // The main window's X window id (after wait_window).
+  const std::string &window() const { return window_; }
 
   // The client's debug log so far.
   std::string log() const;

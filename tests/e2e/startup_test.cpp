@@ -14,7 +14,7 @@ namespace {
 
 std::string find_window(pid_t pid, const std::string &title_regex)
 {
-  std::string cmd = "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '" + title_regex +
+  std::string cmd = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + title_regex +
                     "' 2>/dev/null";
   return run_capture(cmd);
 }

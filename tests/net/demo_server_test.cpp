@@ -223,6 +223,12 @@ TEST_F(DemoServerTest, DemoWorldLoginWalkAndQuit)
   ASSERT_TRUE(read_until(s, demux, [&] { return view.last_record("event") != nullptr; }));
   EXPECT_EQ("mcpong", *view.last_record("event"));
 
+  // The client's question before its logoff dialog leaves the player in.
+  view.text.clear();
+  ASSERT_TRUE(write_all(s, "quit -check\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("safely") != std::string::npos; }));
+  EXPECT_EQ(std::string::npos, view.text.find("Farewell"));
+
   ASSERT_TRUE(write_all(s, "quit\n"));
   char buffer[4096];
   int n = 0;

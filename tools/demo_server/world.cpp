@@ -517,8 +517,15 @@ void demo_world::cmd_help(session &s, const std::string &)
   prompt(s);
 }
 
-void demo_world::cmd_quit(session &s, const std::string &)
+void demo_world::cmd_quit(session &s, const std::string &args)
 {
+  // The client asks "quit -check" before it offers to log the character
+  // off; nothing stops a character from leaving this world.
+  if (args == "-check") {
+    write(s, C_WHITE "You could leave the game safely right now." C_RESET "\r\n");
+    prompt(s);
+    return;
+  }
   write(s, C_BOLD C_YELLOW "Farewell, " + s.name + ". Come back soon!" C_RESET "\r\n");
   s.stage = 3;
   tell_room(s.room, &s, C_YELLOW + s.name + " fades away." C_RESET);

@@ -1,0 +1,66 @@
+// The five small non-modal dialogs that stand between the player and leaving
+// the game while a character is logged in (or being created): quitting the
+// program, "Save and Quit", and disconnecting. They are created hidden with
+// the main window and shown by vesk_mw::raise_dialog.
+#ifndef OMBRITH_APP_DIALOGS_H
+#define OMBRITH_APP_DIALOGS_H
+
+#include <wx/dialog.h>
+
+// A message centred above a row of standard buttons: the affirmative one
+// (the toolkit's OK identifier), an optional negative one (No) and Cancel,
+// which hides the dialog through the toolkit's default handling.
+class vesk_exit_dialog : public wxDialog {
+protected:
+  vesk_exit_dialog(wxWindow *parent, const wxString &title, const wxString &message, const wxString &affirmative,
+                   const wxString &negative, bool bordered_buttons);
+};
+
+class vesk_newbie_quit_dialog : public vesk_exit_dialog {
+public:
+  explicit vesk_newbie_quit_dialog(wxWindow *parent);
+  void quit_handler(wxCommandEvent &event);
+
+private:
+  wxDECLARE_EVENT_TABLE();
+};
+
+class vesk_save_quit_dialog : public vesk_exit_dialog {
+public:
+  explicit vesk_save_quit_dialog(wxWindow *parent);
+  void logoff_handler(wxCommandEvent &event);
+
+private:
+  wxDECLARE_EVENT_TABLE();
+};
+
+class vesk_pgm_exit_dialog : public vesk_exit_dialog {
+public:
+  explicit vesk_pgm_exit_dialog(wxWindow *parent);
+  void logoff_handler(wxCommandEvent &event);
+  void quit_handler(wxCommandEvent &event);
+
+private:
+  wxDECLARE_EVENT_TABLE();
+};
+
+class vesk_newbie_disconnect_dialog : public vesk_exit_dialog {
+public:
+  explicit vesk_newbie_disconnect_dialog(wxWindow *parent);
+  void disconnect_handler(wxCommandEvent &event);
+
+private:
+  wxDECLARE_EVENT_TABLE();
+};
+
+class vesk_disconnect_dialog : public vesk_exit_dialog {
+public:
+  explicit vesk_disconnect_dialog(wxWindow *parent);
+  void logoff_handler(wxCommandEvent &event);
+  void disconnect_handler(wxCommandEvent &event);
+
+private:
+  wxDECLARE_EVENT_TABLE();
+};
+
+#endif

@@ -1,0 +1,84 @@
+// The main window's size: the smallest size at which every panel still gets
+// room, and the size and position remembered in the system configuration
+// across runs.
+#include <wx/display.h>
+
+#include "app/debug_log.h"
+#include "app/main_window.h"
+#include "app/window_geometry.h"
+#include "config/config_store.h"
+#include "text/ansi_display.h"
+
+namespace {
+
+// The text display's smallest useful width, and its height besides the
+// vertical scroll bar's own minimum.
+enum { TEXT_MIN_WIDTH = 120, TEXT_MIN_HEIGHT = 40, TEXT_FRAME = 4 };
+
+std::vector<geometry_rect> screen_rects()
+{
+  std::vector<geometry_rect> screens;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+    wxRect r = wxDisplay(i).GetGeometry();
+    geometry_rect g;
+    g.x = r.x;
+    g.y = r.y;
+    g.w = r.width;
+    g.h = r.height;
+    screens.push_back(g);
+  }
+  return screens;
+}
+
+} // namespace
+
+void vesk_mw::update_minimum_size()
+{
+  int scrollbar = main_text_display && main_text_display->scroll_bar
+                      ? main_text_display->scroll_bar->GetBestSize().GetHeight()
+                      : 0;
+  int text_min_h = std::max(scrollbar, (int)TEXT_MIN_HEIGHT) + TEXT_FRAME;
+  int w = 0, h = 0;
+  layout_minimum_client_size(gather_layout_input(0, 0), TEXT_MIN_WIDTH, text_min_h, &w, &h);
+  if (GetMinClientSize() != wxSize(w, h))
+    SetMinClientSize(wxSize(w, h));
+}
+
+void vesk_mw::note_start_position()
+{
+  start_position = GetPosition();
+  start_position_known = 1;
+}
+
+void vesk_mw::remember_window_geometry()
+{
+  // A maximised, full-screen or minimised window keeps the normal size and
+  // place it had before.
+  if (!IsShown() || IsIconized() || IsMaximized() || IsFullScreen())
+    return;
+  const wxRect r = GetRect();
+  if (r.width < 1 || r.height < 1)
+    return;
+  main_window_geometry.width = r.width;
+  main_window_geometry.height = r.height;
+  if (main_window_geometry.has_position || (start_position_known && r.GetPosition() != start_position)) {
+    main_window_geometry.has_position = true;
+    main_window_geometry.x = r.x;
+    main_window_geometry.y = r.y;
+  }
+}
+
+void vesk_initial_window_geometry(wxPoint *position, wxSize *size)
+{
+  const saved_window_geometry &g = main_window_geometry;
+  *size = wxSize(g.width, g.height);
+  *position = wxDefaultPosition;
+  if (!g.has_position)
+    return;
+  if (window_position_usable(g.x, g.y, g.width, g.height, screen_rects())) {
+    *position = wxPoint(g.x, g.y);
+  } else {
+    VESK_LOG(2, "vesk_initial_window_geometry() - saved position %d, %d is off every screen, not used.\n", g.x,
+             g.y);
+  }
+}

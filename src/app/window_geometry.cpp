@@ -1,0 +1,89 @@
+#include "app/window_geometry.h"
+
+#include <algorithm>
+
+namespace {
+
+// The fixed sizes of the layout rules (app/layout.cpp).
+enum { BUTTON_ROW_HEIGHT = 46, STATUS_BAR_HEIGHT = 21, STATUS_LINE_HEIGHT = 21, GROUP_WIDTH = 160 };
+
+// The smallest text-column height B (everything above the status display)
+// that leaves the text display text_min_h and, when the channel window is
+// shown, the channel window as much.
+int text_column_min(const layout_input &in, int text_min_h)
+{
+  if (!(in.logged_in && in.channel_window))
+    return text_min_h;
+  const int percent = std::max(1, std::min(in.channel_height, 99));
+  int b = text_min_h;
+  while (b * percent / 100 < text_min_h || b - b * percent / 100 < text_min_h)
+    ++b;
+  return b;
+}
+
+} // namespace
+
+void layout_minimum_client_size(const layout_input &in, int text_min_w, int text_min_h, int *width, int *height)
+{
+  const bool side_layout = in.layout == LAYOUT_LEFT_TOP || in.layout == LAYOUT_LEFT_BOTTOM;
+  const bool docked_map = side_layout && in.automap_enabled && in.automap_docked;
+  const bool rows = in.fkey_buttons || in.popup_buttons;
+
+  // Left column, text column, right column.
+  int left = 0;
+  if (side_layout)
+    left = docked_map ? in.automap_w + 4 : (in.group_display ? GROUP_WIDTH + 4 : 0);
+  int right = (in.direction_buttons || in.hint_buttons) ? in.buttons_min_w + 4 : 0;
+  int w = left + text_min_w + right;
+  if (in.fkey_buttons)
+    w = std::max(w, left + std::max(in.fkey_min_w, 1) + (in.popup_buttons ? 1 : 0));
+
+  // The text column from the bottom up.
+  int status_display = 0;
+  if (in.enemy_bar)
+    status_display = in.health_bar ? 2 * STATUS_LINE_HEIGHT : STATUS_LINE_HEIGHT;
+  else if (in.health_bar || in.experience_bar)
+    status_display = STATUS_LINE_HEIGHT;
+  int h = (rows ? BUTTON_ROW_HEIGHT : 0) + (in.status_bar ? STATUS_BAR_HEIGHT : 0) + std::max(in.input_height, 1) +
+          status_display + text_column_min(in, text_min_h);
+
+  // The right column: direction buttons from the top, hint buttons below
+  // them down to the bottom edge.
+  if (in.direction_buttons)
+    h = std::max(h, in.buttons_min_h + 2 + (in.hint_buttons ? 3 : 0));
+  else if (in.hint_buttons)
+    h = std::max(h, 3);
+
+  // The left column: a docked automap and the group display below (Left
+  // Top) or above (Left Bottom) it.
+  if (side_layout) {
+    int column = 0;
+    if (docked_map)
+      column = in.automap_h + 2;
+    if (in.group_display) {
+      int group = std::max(in.group_h, 1);
+      if (docked_map)
+        column = std::max(column, in.automap_h + 12 + group);
+      else
+        column = group + 2 + (in.layout == LAYOUT_LEFT_BOTTOM && rows ? BUTTON_ROW_HEIGHT : 0);
+    }
+    h = std::max(h, column);
+  }
+  *width = std::max(w, 1);
+  *height = std::max(h, 1);
+}
+
+bool window_position_usable(int x, int y, int w, int h, const std::vector<geometry_rect> &screens)
+{
+  if (w < 1 || h < 1)
+    return false;
+  for (const geometry_rect &s : screens) {
+    if (y < s.y || y >= s.y + s.h)
+      continue;
+    int left = std::max(x, s.x), right = std::min(x + w, s.x + s.w);
+    int top = y, bottom = std::min(y + h, s.y + s.h);
+    if (right - left >= std::min(w, 100) && bottom - top >= std::min(h, 50))
+      return true;
+  }
+  return false;
+}
