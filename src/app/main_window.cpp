@@ -12,6 +12,8 @@
 #include "gfx/font.h"
 #include "input/line_edit.h"
 #include "panels/button_groups.h"
+#include "panels/channel_window.h"
+#include "panels/popup_windows.h"
 #include "panels/group_display.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
@@ -162,6 +164,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
   current_output_display = main_text_display;
   create_button_panels();
+  create_popup_panels();
   create_status_panels();
   create_dialogs();
 
@@ -196,6 +199,7 @@ vesk_mw::~vesk_mw()
   ping_timer.Stop();
   save_timer.Stop();
   game_socket.disconnect_close();
+  destroy_popup_panels();
   destroy_button_panels();
   delete background_bitmap;
   background_bitmap = nullptr;
@@ -290,6 +294,8 @@ void vesk_mw::run_shutdown_countdown()
     VESK_LOG(2, "vesk_mw::shutdown - requested exit\n");
     main_timer.Stop();
     remember_window_geometry();
+    if (popup_manager)
+      popup_manager->clear();
     save_system_config();
     Destroy();
     VESK_LOG(2, "vesk_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
@@ -310,6 +316,8 @@ void vesk_mw::send_ping()
 
 void vesk_mw::SaveTimer(wxTimerEvent &)
 {
+  if (popup_manager)
+    popup_manager->save_positions();
   remember_window_geometry();
   save_system_config();
 }
@@ -349,6 +357,8 @@ void vesk_mw::OnClose(wxCloseEvent &event)
     return;
   }
   remember_window_geometry();
+  if (popup_manager)
+    popup_manager->clear();
   save_system_config();
   Destroy();
 }
@@ -368,14 +378,13 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
   in.automap_enabled = false;
   in.automap_docked = MConfig::GetAutomapDocked() != 0;
   add_button_layout_input(in);
-  in.popup_buttons = false;
+  add_popup_layout_input(in);
   in.status_bar = status_bar && MConfig::GetStatusBar();
   in.group_display = group_display ? MConfig::GetGroupStatus() : 0;
   in.group_h = group_display ? group_display->get_ysize() : 0;
   in.health_bar = status_display && MConfig::GetHpbarEnable();
   in.experience_bar = status_display && MConfig::GetExpDisplay();
   in.enemy_bar = status_display && MConfig::GetEnemyHpbarEnable();
-  in.channel_window = false;
   in.input_height = MConfig::GetInputHeight();
   in.channel_height = MConfig::GetChannelHeight();
   in.logged_in = login_state == 2;
@@ -393,6 +402,7 @@ void vesk_mw::resize()
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
 
   place_status_panels(r);
+  place_popup_panels(r);
 
   const layout_rect &t = r.text_display;
   main_text_display->SetSize(t.x, t.y, t.w, t.h);
@@ -562,17 +572,13 @@ void vesk_mw::global_font_resync()
   main_text_display->change_font(global_font);
   if (input_window)
     input_window->edit->change_font(global_font);
+  if (channel_window)
+    channel_window->change_font(global_font);
+  if (popup_manager)
+    popup_manager->change_font(global_font);
   // The character's configuration remembers the font and its size.
   MConfig::SetFont(*global_font);
 }
-
-void vesk_mw::clear_channel_window_selection() {}
-
-void vesk_mw::set_channel_window_scrolling(int) {}
-
-int vesk_mw::channel_window_scrolling_enabled() { return 1; }
-
-void vesk_mw::toggle_popup_window(int) {}
 
 void vesk_mw::toggle_automap_display() { set_automap_display_enable(MConfig::GetAutomapEnable() ? 0 : 1); }
 
@@ -603,7 +609,6 @@ void vesk_mw::swap_history(int set)
 }
 
 
-void vesk_mw::clear_channel_window() {}
 
 int transfer_focus_main(wxWindow *window)
 {

@@ -15,6 +15,7 @@
 #include "net/tag_dispatch.h"
 #include "panels/button_groups.h"
 #include "panels/group_display.h"
+#include "panels/popup_windows.h"
 #include "panels/status_panels.h"
 #include "text/ansi_display.h"
 #include "util/platform.h"
@@ -59,7 +60,6 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
     data = "";
     length = 0;
   }
-  (void)length;
   int button = 0;
   switch (classify_record(name, &button)) {
   case REC_LOGIN:
@@ -143,8 +143,11 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_WALKFAIL:
   case REC_AREANAME:
   case REC_COMBAT:
-  case REC_SOUND:
   case REC_WINDOW_CREATE:
+    if (popup_manager)
+      popup_manager->create_window(data, length);
+    break;
+  case REC_SOUND:
     // Payloads of the panels: each panel parses its own.
     break;
   case REC_UNKNOWN:
@@ -220,9 +223,6 @@ void vesk_mw::handle_event_record(const char *data)
   }
 }
 
-// A popup window's display by name, or null when there is none.
-vesk_ansi_display *vesk_mw::find_popup_display(const char *) { return nullptr; }
-
 void vesk_mw::redirect_to_unknown_popup()
 {
   current_output_display = main_text_display;
@@ -276,10 +276,6 @@ void vesk_mw::mc_unappend()
   }
   current_output_display = main_text_display;
 }
-
-void vesk_mw::channel_divert(const char *) { channel_divert_flag = 1; }
-
-void vesk_mw::channel_undivert() { channel_divert_flag = 0; }
 
 void vesk_mw::set_automap_display_enable(int enable)
 {
@@ -336,6 +332,8 @@ void vesk_mw::config_cmd_process(const char *command)
     break;
   case CFG_POPUP_BUTTONS:
     MConfig::SetPopupDisplay(on);
+    if (c.action == CFG_FLASH && popup_manager)
+      popup_manager->start_newbie_demo_mode_flashing();
     break;
   case CFG_MAIN_WINDOW:
     main_text_display->start_newbie_demo_mode_flashing();

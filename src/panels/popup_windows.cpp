@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/app.h>
 #include <wx/dcclient.h>
 
 #include "app/debug_log.h"
@@ -171,7 +170,7 @@ vesk_popup_button::~vesk_popup_button()
     window = nullptr;
     w->button = nullptr;
     w->Hide();
-    w->Destroy();
+    delete w;
   }
 }
 
@@ -265,11 +264,19 @@ vesk_popup_manager::vesk_popup_manager(wxWindow *p, popup_host *h) : vesk_transp
 
 vesk_popup_manager::~vesk_popup_manager()
 {
+  delete_retired();
   for (vesk_popup_button *b : lists.panel)
     b->Destroy();
   for (vesk_popup_button *b : lists.menu_only)
     b->Destroy();
   lists.clear();
+}
+
+void vesk_popup_manager::delete_retired()
+{
+  for (vesk_popup_button *b : retired)
+    b->Destroy();
+  retired.clear();
 }
 
 void vesk_popup_manager::create_window(const char *data, int length)
@@ -445,10 +452,12 @@ void vesk_popup_manager::clear()
         b->window->Hide();
       b->Hide();
       b->manager = nullptr;
-      wxTheApp->ScheduleForDestruction(b);
+      retired.push_back(b);
     }
   }
   lists.clear();
+  if (!retired.empty() && parent)
+    parent->CallAfter([this]() { delete_retired(); });
   refused_names.clear();
   if (host)
     host->clear_menu();

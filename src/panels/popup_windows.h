@@ -13,6 +13,7 @@
 #define OMBRITH_PANELS_POPUP_WINDOWS_H
 
 #include <string>
+#include <vector>
 
 #include "app/gui_app.h"
 #include "gfx/embedded_window.h"
@@ -129,6 +130,9 @@ public:
   popup_host *host;
 
 private:
+  // Buttons of cleared popups, deleted once the events under way are handled.
+  void delete_retired();
+  std::vector<vesk_popup_button *> retired;
   refusal_log refused_names;
 };
 
