@@ -53,6 +53,7 @@ vesk_channel_button::vesk_channel_button(wxWindow *parent, vesk_channel_window *
 {
   page_button = new vesk_channel_paging_button(this, w, c);
   state = channel_tab_state(active, notify);
+  page_button->state = state;
   redraw_bitmaps();
 }
 
