@@ -161,6 +161,14 @@ vesk_channel_display::vesk_channel_display(wxWindow *parent, const wxString &nam
 {
 }
 
+// At the verbose debug level every completed line of a channel goes to the
+// debug log, as the main display's lines do.
+void vesk_channel_display::single_line_trigger(Buffer &line)
+{
+  VESK_LOG(3, "vesk_channel_display::single_line_trigger() - %s: '%s'\n", (const char *)GetName().mb_str(wxConvISO8859_1),
+           line.text);
+}
+
 void vesk_channel_display::repaint_dc(vesk_bitmap &bmp)
 {
   const int W = bmp.GetWidth() - get_scrollbar_width();
@@ -370,6 +378,17 @@ void vesk_channel_window::resize()
   for (size_t i = 0; i < page.size(); ++i) {
     const button_place &t = l.tabs[i];
     page[i]->tab->SetSize(t.x, t.y, t.w, t.h);
+  }
+  if (vesk_client_debug_log_level >= 3 && shown) {
+    for (size_t i = 0; i < page.size(); ++i) {
+      const button_place &t = l.tabs[i];
+      const wxPoint screen = page[i]->tab->GetScreenPosition();
+      VESK_LOG(3, "vesk_channel_window - tab '%s' at %d,%d size %dx%d (screen %d,%d).\n", page[i]->name.c_str(), t.x,
+               t.y, t.w, t.h, screen.x, screen.y);
+    }
+    const wxPoint screen = blank_display->GetScreenPosition();
+    VESK_LOG(3, "vesk_channel_window - displays at %d,%d size %dx%d (screen %d,%d).\n", d.x, d.y, d.w, d.h, screen.x,
+             screen.y);
   }
   for (auto &c : state.channels)
     c->display->refresh();

@@ -70,6 +70,7 @@ class vesk_channel_display : public vesk_ansi_display {
 public:
   vesk_channel_display(wxWindow *parent, const wxString &name, vesk_channel_button *tab);
   void repaint_dc(vesk_bitmap &bitmap) override;
+  void single_line_trigger(Buffer &line) override;
 
   vesk_channel_button *tab;
 };

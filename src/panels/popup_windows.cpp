@@ -385,6 +385,11 @@ void vesk_popup_manager::resize()
     if (p.shown)
       b->SetSize(p.x, p.y, p.w, p.h);
     b->Show(shown != 0 && p.shown);
+    if (vesk_client_debug_log_level >= 3 && b->IsShown()) {
+      const wxPoint screen = b->GetScreenPosition();
+      VESK_LOG(3, "vesk_popup_manager - button '%s' at %d,%d size %dx%d (screen %d,%d).\n", b->name.c_str(), p.x, p.y,
+               p.w, p.h, screen.x, screen.y);
+    }
   }
 }
 
