@@ -390,8 +390,8 @@ void vesk_channel_window::resize()
     VESK_LOG(3, "vesk_channel_window - displays at %d,%d size %dx%d (screen %d,%d).\n", d.x, d.y, d.w, d.h, screen.x,
              screen.y);
   }
-  for (auto &c : state.channels)
-    c->display->refresh();
+  if (state.current_channel && shown)
+    state.current_channel->display->refresh();
 }
 
 void vesk_channel_window::show_handler(int f)
@@ -409,7 +409,10 @@ void vesk_channel_window::show_handler(int f)
     c->tab->set_notify(c->notify);
     if (c.get() == state.current_channel) {
       c->display->Show(f != 0);
-      c->display->refresh();
+      if (f) {
+        c->display->refresh_text();
+        c->display->refresh();
+      }
     } else {
       c->display->Hide();
     }
@@ -453,8 +456,10 @@ void vesk_channel_window::clear_all_displays_changed_flag()
 
 void vesk_channel_window::update_all_displays_changed_flag()
 {
+  // Only the display on screen is redrawn now; the others catch up when
+  // their tab is selected (show_handler).
   for (auto &c : state.channels)
-    if (c->display->changed)
+    if (c->display->changed && c->display->IsShown())
       c->display->refresh_text();
 }
 

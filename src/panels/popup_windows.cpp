@@ -93,7 +93,11 @@ bool vesk_popup_window::Show(bool show)
 {
   if (show && IsIconized())
     Iconize(false);
-  return vesk_frame::Show(show);
+  const bool changed = vesk_frame::Show(show);
+  // The scroll bar was left alone while the window was closed.
+  if (show)
+    display->set_scrollbar();
+  return changed;
 }
 
 void vesk_popup_window::OnResize(wxSizeEvent &)

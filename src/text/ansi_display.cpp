@@ -104,7 +104,9 @@ int vesk_ansi_display::animation_callback(int elapsed_ms)
 
 void vesk_ansi_display::set_scrollbar()
 {
-  if (!text_control || !scroll_bar)
+  // A display out of sight (a closed popup, a channel whose tab is not
+  // selected) sets its scroll bar when it is shown again.
+  if (!text_control || !scroll_bar || !IsShownOnScreen())
     return;
   int position = 0, range = 0, thumb = 0;
   text_control->get_scrollbar_data(&position, &range, &thumb);
