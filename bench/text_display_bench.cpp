@@ -154,10 +154,10 @@ void BM_Relayout100k(benchmark::State &state)
 }
 BENCHMARK(BM_Relayout100k)->Arg(1700)->Arg(640)->Unit(benchmark::kMillisecond);
 
-// Memory per stored line for 1 000 000 lines received as game text (render
-// list, raw chunks and line chunks together): the growth of the resident set
-// (meaningful when this benchmark runs alone, in a fresh process) and of the
-// heap bytes in use.
+// Memory per stored line for 1 000 000 lines received as game text (the
+// store's text, chunks and lines; the limit is raised so that nothing is
+// dropped): the growth of the resident set (meaningful when this benchmark
+// runs alone, in a fresh process) and of the heap bytes in use.
 void BM_MemoryPerLine(benchmark::State &state)
 {
   const std::string chunk = game_text(8 << 20, 777);
@@ -168,12 +168,10 @@ void BM_MemoryPerLine(benchmark::State &state)
     auto store = std::make_unique<vesk_textctrl_store>();
     store->view_width = 1900;
     store->view_height = 1080;
+    store->set_max_lines(2000000);
     set_widths(*store, 8, 16);
     auto display = std::make_unique<vesk_ansi_interpreter>(store.get());
     display->reset_colors();
-    size_t lines_in_chunk = 0;
-    for (char c : chunk)
-      lines_in_chunk += c == '\n';
     long text_bytes = 0;
     while (store->last_line < 1000000) {
       for (size_t at = 0; at < chunk.size() && store->last_line < 1000000; at += 4096) {
@@ -189,12 +187,50 @@ void BM_MemoryPerLine(benchmark::State &state)
     state.counters["rss_bytes_per_line"] = (double)(after - before) / store->last_line;
     state.counters["heap_bytes_per_line"] = (double)(heap_after - heap_before) / store->last_line;
     state.counters["received_bytes_per_line"] = (double)text_bytes / store->last_line;
+    state.counters["stored_bytes_per_line"] = (double)store->stored_text_bytes() / store->last_line;
+    state.counters["chunks_per_line"] = (double)store->chunk_count() / store->last_line;
     state.counters["render_entries_per_line"] = (double)display->render_list_length() / store->last_line;
-    state.counters["line_chunks_per_line"] = (double)store->count_line_chunks() / store->last_line;
-    benchmark::DoNotOptimize(lines_in_chunk);
   }
 }
 BENCHMARK(BM_MemoryPerLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 2 000 000 lines of game text into a store with the default scrollback
+// limit: the lines kept, and the growth of the resident set (run alone, in a
+// fresh process), which stays at what the kept lines need.
+void BM_MemoryTwoMillionLinesDefaultLimit(benchmark::State &state)
+{
+  const std::string chunk = game_text(8 << 20, 4242);
+  long newlines_in_chunk = 0;
+  for (char c : chunk)
+    newlines_in_chunk += c == '\n';
+  for (auto _ : state) {
+    long before = resident_bytes();
+    auto store = std::make_unique<vesk_textctrl_store>();
+    store->view_width = 1900;
+    store->view_height = 1080;
+    set_widths(*store, 8, 16);
+    auto display = std::make_unique<vesk_ansi_interpreter>(store.get());
+    display->reset_colors();
+    long received_lines = 0;
+    long peak = 0;
+    while (received_lines < 2000000) {
+      for (size_t at = 0; at < chunk.size(); at += 4096) {
+        size_t n = chunk.size() - at < 4096 ? chunk.size() - at : 4096;
+        display->display_socket_data(chunk.data() + at, (int)n);
+      }
+      received_lines += newlines_in_chunk;
+      long now = resident_bytes() - before;
+      if (now > peak)
+        peak = now;
+    }
+    state.counters["received_lines"] = (double)received_lines;
+    state.counters["kept_lines"] = store->last_line;
+    state.counters["dropped_lines"] = (double)store->lines_dropped_total();
+    state.counters["rss_growth_mb"] = (double)(resident_bytes() - before) / 1e6;
+    state.counters["rss_growth_peak_mb"] = (double)peak / 1e6;
+  }
+}
+BENCHMARK(BM_MemoryTwoMillionLinesDefaultLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A full repaint of a 1920 x 1080 view full of coloured text with the
 // client's default text font.

@@ -32,9 +32,9 @@ void check(bool ok)
 }
 
 // A text store laid out as an 80-column view with fixed-width characters.
-// Making one costs far more than the rest of a run (its line array), so the
-// two stores live for the whole process and are cleared before each input,
-// which leaves them as a new one would be. The interpreter is new each time.
+// The two stores live for the whole process and are cleared before each
+// input, which leaves them as a new one would be (and exercises Clear). The
+// interpreter is new each time.
 vesk_textctrl_store &shared_store(int which)
 {
   static vesk_textctrl_store *stores[2];
@@ -62,14 +62,8 @@ struct display_under_test {
     display.reset_colors();
   }
 
-  // Everything the display recorded, pending run included.
-  std::string text() const
-  {
-    std::string t;
-    for (const vesk_render_list *e = display.render_first; e; e = e->next)
-      t.append(e->text, (size_t)e->length);
-    return t + display.pending_run;
-  }
+  // Everything the display recorded.
+  std::string text() const { return display.render_list_text(); }
 };
 
 struct checking_sink : vesk_stream_demux_sink {

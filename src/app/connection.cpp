@@ -2,8 +2,10 @@
 // outgoing buffer, the per-tick reader and writer, the end of a connection,
 // and the delivery of what the stream demultiplexer separates out of the
 // received bytes.
+#include <chrono>
 #include <cstring>
 
+#include <wx/app.h>
 #include <wx/utils.h>
 
 #include "app/client_commands.h"
@@ -18,10 +20,25 @@
 
 namespace {
 
-// Bytes asked for per read; the handler reads until nothing is left.
+// Bytes asked for per read.
 enum { READ_BLOCK_SIZE = 10000 };
 // Milliseconds allowed for the TCP connect and, again, for the TLS handshake.
 enum { CONNECT_TIMEOUT_MS = 5000 };
+// A slice of reading ends after this long or this many bytes, so that a
+// server sending without pause cannot hold up window and input events; the
+// next slice follows as soon as they have been handled.
+const long long READ_SLICE_USEC = 8000;
+enum { READ_SLICE_BYTES = 1 << 20 };
+// While slices follow each other, the received text is redrawn at most this
+// often (drawing every slice would cost a good part of the reading speed).
+const long long FLOOD_REFRESH_USEC = 100000;
+
+long long monotonic_usec()
+{
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 } // namespace
 
@@ -105,6 +122,7 @@ void vesk_mw::socket_disconnect(const char *message)
   swap_history(0);
   login_state = 0;
   SetTitle("Ombrith");
+  enable_automap();
   if (fkey_manager)
     fkey_manager->enable_buttons(0);
   status_panels_disconnect();
@@ -127,6 +145,7 @@ void vesk_mw::socket_disconnect(const char *message)
   display_write(" menu option.\n");
   display_write("\n");
   display_refresh();
+  clear_automap();
 
   button_panels_disconnected();
 
@@ -156,8 +175,42 @@ void vesk_mw::socket_handler()
     return;
   }
 
-  // Everything available now is read and processed before the tick goes on.
+  read_slice(false);
+  write_outgoing();
+}
+
+void vesk_mw::continue_reading()
+{
+  read_more_pending = 0;
+  if (!connect_state || !socket_is_connected())
+    return;
+  read_slice(true);
+  write_outgoing();
+}
+
+// Idle time comes after input, timers and drawing: a flood is read on in
+// slices from here, as long as slices keep getting data.
+void vesk_mw::OnIdle(wxIdleEvent &event)
+{
+  if (read_more_pending) {
+    continue_reading();
+    if (read_more_pending)
+      event.RequestMore();
+  }
+  event.Skip();
+}
+
+// Reads and processes what the server sent, in order, until nothing is left
+// or the slice's time or bytes are used up. A slice that got data asks for
+// the next one at idle time, once the window's input, timers and drawing
+// have had their turn, so a flood is read at full speed and typing, menus,
+// resizing and closing still get through.
+long vesk_mw::read_slice(bool continuing)
+{
   static char block[READ_BLOCK_SIZE];
+  const long long start = monotonic_usec();
+  long bytes = 0;
+  bool budget_used = false;
   while (connect_state) {
     int n = game_socket.nonblocking_read(block, READ_BLOCK_SIZE);
     if (n == 0)
@@ -167,12 +220,38 @@ void vesk_mw::socket_handler()
       connect_state = 0;
       break;
     }
-    process_socket_data(block, n);
+    received_bytes += n;
+    bytes += n;
+    // The displays' changed flags gather until the text is redrawn.
+    stream_demux.process_socket_data(block, n);
+    if (bytes >= READ_SLICE_BYTES || monotonic_usec() - start >= READ_SLICE_USEC) {
+      budget_used = true;
+      break;
+    }
   }
+  refresh_received_text(budget_used || (continuing && bytes > 0));
+  if (bytes > 0 && connect_state && !read_more_pending) {
+    read_more_pending = 1;
+    wxWakeUpIdle();
+  }
+  return bytes;
+}
+
+void vesk_mw::refresh_received_text(bool flooding)
+{
+  const long long now = monotonic_usec();
+  if (flooding && now - received_refresh_usec < FLOOD_REFRESH_USEC)
+    return;
+  update_all_displays_changed_flag();
+  clear_all_displays_changed_flag();
+  received_refresh_usec = now;
+}
+
+void vesk_mw::write_outgoing()
+{
   // A record or a client message may have ended the connection meanwhile.
   if (!connect_state || !socket_is_connected())
     return;
-
   if (socket_write_buffer.size() > 0) {
     int n = game_socket.nonblocking_write(socket_write_buffer.data(), socket_write_buffer.size());
     if (n < 0) {

@@ -11,6 +11,7 @@
 #include "gfx/embedded_window.h"
 #include "gfx/font.h"
 #include "input/line_edit.h"
+#include "panels/automap.h"
 #include "panels/button_groups.h"
 #include "panels/channel_window.h"
 #include "panels/popup_windows.h"
@@ -70,6 +71,7 @@ public:
     if (!main_window)
       return;
     main_window->status_panels_follow_options();
+    main_window->refresh_automap_prefs();
     main_window->refresh_prefs();
   }
 
@@ -126,6 +128,7 @@ wxBEGIN_EVENT_TABLE(vesk_mw, vesk_frame)
   EVT_TIMER(MAIN_TIMER, vesk_mw::OnTimer)
   EVT_TIMER(PING_TIMER, vesk_mw::PingTimer)
   EVT_TIMER(SAVE_TIMER, vesk_mw::SaveTimer)
+  EVT_IDLE(vesk_mw::OnIdle)
   EVT_SIZE(vesk_mw::OnResize)
   EVT_SET_FOCUS(vesk_mw::OnFocusGot)
   EVT_CLOSE(vesk_mw::OnClose)
@@ -166,6 +169,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   create_button_panels();
   create_popup_panels();
   create_status_panels();
+  create_automap_panels();
   create_dialogs();
 
   // The menu bar, every check mark from the configuration.
@@ -177,7 +181,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   input_window->SetFocus();
   if (global_font)
     main_text_display->set_initial_font(global_font);
+  set_automap_dock_state();
   set_group_display_dock_state();
+  enable_automap();
 
   direction_buttons->initial_setup();
   // The map size items follow the automap option.
@@ -375,8 +381,12 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
   in.layout = MConfig::GetLayout();
   // Only panels that exist in this window take room; the switches of the
   // others are kept in the configuration and reported to the server.
-  in.automap_enabled = false;
+  in.automap_enabled = global_automap_display && MConfig::GetAutomapEnable() != 0;
   in.automap_docked = MConfig::GetAutomapDocked() != 0;
+  if (global_automap_display) {
+    in.automap_w = global_automap_display->get_x_size();
+    in.automap_h = global_automap_display->get_y_size();
+  }
   add_button_layout_input(in);
   add_popup_layout_input(in);
   in.status_bar = status_bar && MConfig::GetStatusBar();
@@ -397,6 +407,7 @@ void vesk_mw::resize()
   int w, h;
   GetClientSize(&w, &h);
   layout_result r = compute_layout(gather_layout_input(w, h));
+  place_automap(r);
   place_button_panels(r);
   if (input_window)
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
@@ -576,11 +587,12 @@ void vesk_mw::global_font_resync()
     channel_window->change_font(global_font);
   if (popup_manager)
     popup_manager->change_font(global_font);
+  if (global_automap_display)
+    global_automap_display->change_font();
   // The character's configuration remembers the font and its size.
   MConfig::SetFont(*global_font);
 }
 
-void vesk_mw::toggle_automap_display() { set_automap_display_enable(MConfig::GetAutomapEnable() ? 0 : 1); }
 
 void vesk_mw::history_display()
 {

@@ -17,6 +17,7 @@
 #include "net/outgoing_buffer.h"
 #include "net/server_identity.h"
 #include "net/stream_demux.h"
+#include "net/tag_dispatch.h"
 #include "net/tcp_socket.h"
 #include "util/buffer.h"
 
@@ -128,6 +129,22 @@ public:
   void incr_automap_size();
   void decr_automap_size();
 
+  // The automap (app/automap_wiring.cpp): its frame and display, docking,
+  // the on/off switch, sizes, its place in the layout, its records.
+  void create_automap_panels();
+  void set_automap_dock_state();
+  void enable_automap();
+  void set_automap_display_enable(int enable);
+  void set_automap_size(int size);
+  // Size, dock and switch of the current character's configuration.
+  void refresh_automap_prefs();
+  void place_automap(const layout_result &r);
+  void automap_record(record_kind kind, const char *data, int length);
+  void set_automap_exits(int exits);
+  void flash_automap();
+  // The connection closed: no map, no area, no combat.
+  void clear_automap();
+
   // The one path of every outgoing line: client commands, local echo, sending.
   void handle_async_control_command(const char *line, int echo);
   void send_command_help();
@@ -163,7 +180,6 @@ public:
   void status_option_changed(int key, int value);
   void status_button_font_resync();
   void send_config_update_to_server();
-  void set_automap_display_enable(int enable);
 
   // Menu bar (app/menus.cpp): construction, check marks kept in step with
   // the configuration, the items that depend on the automap, and the
@@ -325,6 +341,9 @@ public:
   void socket_disconnect(const char *message);
   // The per-tick reader and writer; connects on its first call.
   void socket_handler();
+  // More reading after a slice that got data, at idle time (app/connection.cpp).
+  void continue_reading();
+  void OnIdle(wxIdleEvent &event);
 
   // Knowing the server (app/server_trust.cpp): the identity check of the
   // connect about to start, the message of a failed connect with the line
@@ -419,6 +438,11 @@ public:
   int connection_started;
   // The handler has seen the socket connected and now reads and writes it.
   int connect_state;
+  // Bytes read from the game connection since start-up; the reader goes on
+  // at idle time; when the received text was last redrawn.
+  long long received_bytes = 0;
+  int read_more_pending = 0;
+  long long received_refresh_usec = 0;
   int config_update_pending;
   int64_t ping_sent_usec;
   Buffer pending_text;
@@ -483,6 +507,10 @@ private:
   // there is no channel window to take the text.
   int display_channel_text(const char *text, int length);
   void run_shutdown_countdown();
+  // One bounded slice of reading (app/connection.cpp); the number of bytes read.
+  long read_slice(bool continuing);
+  void write_outgoing();
+  void refresh_received_text(bool flooding);
   // Puts the stream demultiplexer back into plain-text state with empty
   // record buffers.
   void reset_stream_demultiplexer();

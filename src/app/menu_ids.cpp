@@ -155,10 +155,6 @@ int menu_font_colors_value(int id)
              : -1;
 }
 
-int menu_automap_size_up(int size) { return (size + 2) | 1; }
-
-int menu_automap_size_down(int size) { return size < 7 ? 5 : (size - 2) | 1; }
-
 const menu_web_page *menu_web_page_for(int id)
 {
   for (const menu_web_page &p : web_pages)

@@ -114,11 +114,6 @@ extern const config_key menu_initial_check_order[23];
 int menu_background_style_value(int id);
 int menu_font_colors_value(int id);
 
-// The automap size steps of the "Maps" menu: two up; two down, but never
-// below 5 (a size below 7 becomes 5).
-int menu_automap_size_up(int size);
-int menu_automap_size_down(int size);
-
 // A page of the "Online Info" menu.
 struct menu_web_page {
   int id;

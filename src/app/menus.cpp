@@ -403,6 +403,8 @@ void vesk_mw::refresh_prefs()
 
 void vesk_mw::change_layout()
 {
+  // Embedded keeps a docked map in the text area, the others beside it.
+  set_automap_dock_state();
   resize();
   Refresh();
 }
@@ -655,46 +657,15 @@ void vesk_mw::menu_view_automap_docked(wxCommandEvent &)
     set_automap_display_enable(1);
   MConfig::SetAutomapDocked(!MConfig::GetAutomapDocked());
   sync_menu_option(PREF_AUTOMAP_DOCKED, MConfig::GetAutomapDocked());
+  set_automap_dock_state();
   resize();
   Refresh();
 }
 
-void vesk_mw::menu_view_map_big(wxCommandEvent &)
-{
-  MConfig::SetAutomapSize(15);
-  resize();
-  Refresh();
-}
-
-void vesk_mw::menu_view_map_med(wxCommandEvent &)
-{
-  MConfig::SetAutomapSize(11);
-  resize();
-  Refresh();
-}
-
-void vesk_mw::menu_view_map_small(wxCommandEvent &)
-{
-  MConfig::SetAutomapSize(7);
-  resize();
-  Refresh();
-}
-
-// The automap's own size steps; also the Ctrl+] and Ctrl+[ shortcuts.
-void vesk_mw::incr_automap_size()
-{
-  MConfig::SetAutomapSize(menu_automap_size_up(MConfig::GetAutomapSize()));
-  resize();
-  Refresh();
-}
-
-void vesk_mw::decr_automap_size()
-{
-  MConfig::SetAutomapSize(menu_automap_size_down(MConfig::GetAutomapSize()));
-  resize();
-  Refresh();
-}
-
+// The sizes go to the automap, which keeps them in the configuration.
+void vesk_mw::menu_view_map_big(wxCommandEvent &) { set_automap_size(15); }
+void vesk_mw::menu_view_map_med(wxCommandEvent &) { set_automap_size(11); }
+void vesk_mw::menu_view_map_small(wxCommandEvent &) { set_automap_size(7); }
 void vesk_mw::menu_view_map_incr(wxCommandEvent &) { incr_automap_size(); }
 void vesk_mw::menu_view_map_decr(wxCommandEvent &) { decr_automap_size(); }
 

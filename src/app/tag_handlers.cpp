@@ -61,7 +61,8 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
     length = 0;
   }
   int button = 0;
-  switch (classify_record(name, &button)) {
+  const record_kind kind = classify_record(name, &button);
+  switch (kind) {
   case REC_LOGIN:
     handle_login_record(data);
     break;
@@ -108,6 +109,8 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
       hint_buttons->setup_button(name, data);
     break;
   case REC_NCOMBAT:
+    // The map leaves combat, then the enemy's bar is cleared.
+    automap_record(kind, data, length);
     display_enemy_hp("");
     break;
   case REC_ENEMYHP:
@@ -143,6 +146,8 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_WALKFAIL:
   case REC_AREANAME:
   case REC_COMBAT:
+    automap_record(kind, data, length);
+    break;
   case REC_WINDOW_CREATE:
     if (popup_manager)
       popup_manager->create_window(data, length);
@@ -168,6 +173,7 @@ void vesk_mw::handle_login_record(const char *data)
   last_login_time = std::time(nullptr);
   login_state = 2;
   swap_history(2);
+  enable_automap();
   if (fkey_manager)
     fkey_manager->enable_buttons(1);
   status_panels_login();
@@ -190,6 +196,7 @@ void vesk_mw::handle_dirs_record(const char *data)
     last_exits_value = d.exits;
     if (direction_buttons)
       direction_buttons->enable(d.exits);
+    set_automap_exits(d.exits);
   }
 }
 
@@ -277,13 +284,6 @@ void vesk_mw::mc_unappend()
   current_output_display = main_text_display;
 }
 
-void vesk_mw::set_automap_display_enable(int enable)
-{
-  MConfig::SetAutomapEnable(enable ? 1 : 0);
-  sync_menu_option(PREF_AUTOMAP_DISPLAY, MConfig::GetAutomapEnable());
-  enable_menu_items();
-  resize();
-}
 
 namespace {
 
@@ -316,6 +316,8 @@ void vesk_mw::config_cmd_process(const char *command)
   case CFG_AUTOMAP:
     if (MConfig::GetAutomapEnable() != on)
       set_automap_display_enable(on);
+    if (c.action == CFG_FLASH)
+      flash_automap();
     break;
   case CFG_HINT_BUTTONS:
     MConfig::SetHintButton(on);

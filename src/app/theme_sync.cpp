@@ -4,6 +4,7 @@
 #include "config/config_store.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
+#include "panels/automap.h"
 #include "panels/button_groups.h"
 #include "panels/channel_window.h"
 #include "panels/popup_windows.h"
@@ -22,6 +23,8 @@ void vesk_mw::global_change_theme(int redraw)
     fkey_manager->change_theme();
   if (popup_manager)
     popup_manager->change_theme();
+  if (global_automap_display)
+    global_automap_display->change_theme();
   if (status_display)
     status_display->change_theme();
   if (channel_window)
@@ -39,6 +42,8 @@ void vesk_mw::button_font_resync()
   if (popup_manager)
     popup_manager->change_button_font();
   status_button_font_resync();
+  if (global_automap_display)
+    global_automap_display->change_button_font();
   // Every button draws its caption in the button fonts: the direction
   // buttons as well, or they would keep captions in the old font.
   if (hint_buttons)

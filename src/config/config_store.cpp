@@ -31,6 +31,8 @@ int connect_port = DEFAULT_CONNECT_PORT;
 // Set when the system file named a connection target, so that it is written
 // back even when it equals the defaults.
 static bool connect_target_in_file = false;
+int scrollback_lines = DEFAULT_SCROLLBACK_LINES;
+static bool scrollback_lines_in_file = false;
 
 saved_window_geometry main_window_geometry;
 // Window sizes outside this range are not taken from the file.
@@ -177,16 +179,21 @@ void apply_one_font(vesk_font *font, const std::string &description, int size)
 {
   if (!font)
     return;
+  // Rendering the glyphs again is costly (a login selects a configuration,
+  // and a server may send many logins): a font that already is what the
+  // configuration asks for stays as it is.
   wxNativeFontInfo info;
   if (!description.empty() && info.FromString(wxString::FromUTF8(description.c_str()))) {
     wxFont described(info);
     if (described.IsOk()) {
       described.SetPointSize(size);
-      font->bulk_change_font(described);
+      if (font->GetPointSize() != size || describe_font(font) != describe_font(&described))
+        font->bulk_change_font(described);
       return;
     }
   }
-  font->SetPointSize(size);
+  if (font->GetPointSize() != size)
+    font->SetPointSize(size);
 }
 
 int clamp_to_range(const option_info &o, int value)
@@ -277,6 +284,18 @@ void load_popup_list(vesk_xml_reader &reader, character_config &config)
   config.popup_window_list.insert(config.popup_window_list.begin(), loaded.rbegin(), loaded.rend());
 }
 
+// Collects what a writer writes.
+class xml_string_writer : public vesk_xml_writer {
+public:
+  int internal_print_function(const char *text) override
+  {
+    size_t n = std::strlen(text);
+    out.append(text, n);
+    return (int)n;
+  }
+  std::string out;
+};
+
 // True when the character's name may become a file name; logs the refusal
 // otherwise (such a configuration lives in memory only).
 bool name_usable_as_file(const char *name, const char *operation, int level)
@@ -328,6 +347,27 @@ character_config::character_config()
       button_font_size(global_button_small_font ? global_button_small_font->GetPointSize() : 7)
 {
   load_defaults();
+}
+
+// Copies the settings; the bookkeeping of the target stays its own.
+character_config::character_config(const character_config &other)
+{
+  *this = other;
+}
+
+character_config &character_config::operator=(const character_config &other)
+{
+  if (this == &other)
+    return *this;
+  name = other.name;
+  font = other.font;
+  font_size = other.font_size;
+  button_font = other.button_font;
+  button_font_size = other.button_font_size;
+  for (const option_info &o : OPTIONS)
+    this->*o.field = other.*o.field;
+  popup_window_list = other.popup_window_list;
+  return *this;
 }
 
 int &character_config::option(config_key key) { return this->*OPTIONS[key].field; }
@@ -431,8 +471,27 @@ void character_config::save_config_xml(vesk_xml_writer &writer) const
   writer.end_tag("single_config", 1);
 }
 
+std::string character_config::config_file_text() const
+{
+  xml_string_writer writer;
+  save_config_xml(writer);
+  return writer.out;
+}
+
+int character_config::save_config_xml_if_changed() const
+{
+  if (memory_only || !config_name_is_safe_file_name(name.c_str()))
+    return 0;
+  if (!file_text.empty() && config_file_text() == file_text &&
+      vesk_filename_is_regular_file(char_file_path(name).c_str()))
+    return 1;
+  return save_config_xml();
+}
+
 int character_config::save_config_xml() const
 {
+  if (memory_only)
+    return 0;
   if (!name_usable_as_file(name.c_str(), "character_config::save_config_xml()", 2))
     return 0;
   std::string path = char_file_path(name);
@@ -447,12 +506,8 @@ int character_config::save_config_xml() const
     VESK_LOG(1, "Unable to save config file '%s'.\n", path.c_str());
     return 0;
   }
-  int written;
-  {
-    vesk_xml_file_writer writer(file);
-    save_config_xml(writer);
-    written = !writer.write_failed();
-  }
+  const std::string text = config_file_text();
+  int written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (!written || !save.commit()) {
     if (written)
       VESK_LOG(1, "Unable to save config file '%s' (%s); the previous file is kept.\n", path.c_str(),
@@ -463,13 +518,18 @@ int character_config::save_config_xml() const
     std::fflush(nullptr);
     return 0;
   }
+  file_text = text;
   std::fflush(nullptr);
   return 1;
 }
 
 // ---------------------------------------------------------------- MConfig
 
-MConfig::MConfig() : current_char_cfg(nullptr), system_audio_enable(1), installed_hook(&empty_hook) {}
+MConfig::MConfig()
+    : current_char_cfg(nullptr), system_audio_enable(1), new_character_files(0), memory_only_reported(false),
+      installed_hook(&empty_hook)
+{
+}
 
 MConfig *MConfig::Instance()
 {
@@ -488,6 +548,8 @@ void MConfig::clear()
   m->configs.clear();
   m->current_char_cfg = nullptr;
   m->system_audio_enable = 1;
+  m->new_character_files = 0;
+  m->memory_only_reported = false;
   global_uuid[0] = 0;
   global_uuid_create_time = 0;
   global_last_voting_time = 0;
@@ -498,6 +560,8 @@ void MConfig::clear()
   connect_address = "localhost";
   connect_port = DEFAULT_CONNECT_PORT;
   connect_target_in_file = false;
+  scrollback_lines = DEFAULT_SCROLLBACK_LINES;
+  scrollback_lines_in_file = false;
   main_window_geometry = saved_window_geometry();
 }
 
@@ -558,9 +622,20 @@ character_config *MConfig::get_or_load(const char *name)
         reader.skip_data();
     }
   }
+  // What the file holds, to tell at the next save whether it must be
+  // written again.
+  std::string content;
+  if (std::fseek(file, 0, SEEK_SET) == 0) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && content.size() < (1u << 20))
+      content.append(buffer, n);
+  }
   std::fclose(file);
 
   character_config *result = get_only(name);
+  if (result && !old_style)
+    result->file_text = content;
   // Move an old file to its new place; it is deleted only once the new one
   // is safely written.
   if (result && old_style && result->save_config_xml())
@@ -618,13 +693,53 @@ character_config *MConfig::create_new_config(const char *name, character_config 
   if (old_config->name.empty()) {
     VESK_LOG(3, "MConfig::create_new_config() - attaching name '%s' to current blank config.\n", name);
     old_config->set_name(name);
+    note_new_name(old_config);
     return old_config;
   }
   VESK_LOG(3, "MConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n",
            old_config->name.c_str(), name);
   character_config copy = *old_config;
   copy.set_name(name);
-  return add(copy);
+  character_config *made = add(copy);
+  made->memory_only = false;
+  made->file_text.clear();
+  note_new_name(made);
+  return made;
+}
+
+// A configuration for a name without a file: it gets one at the next save,
+// unless this run already made its share of new character files.
+void MConfig::note_new_name(character_config *config)
+{
+  MConfig *m = Instance();
+  if (!config_name_is_safe_file_name(config->name.c_str()))
+    return;
+  if (m->new_character_files < MAX_NEW_CHARACTER_FILES) {
+    ++m->new_character_files;
+    return;
+  }
+  config->memory_only = true;
+  if (!m->memory_only_reported) {
+    m->memory_only_reported = true;
+    VESK_LOG(1,
+             "MConfig::create_new_config() - %d new character files made in this run; '%s' and later new names "
+             "keep their settings in memory only.\n",
+             (int)MAX_NEW_CHARACTER_FILES, config->name.c_str());
+  }
+  // The oldest configurations kept in memory only, other than this one and
+  // the current one, go once there are too many.
+  int kept = 0;
+  for (auto &c : m->configs)
+    kept += c->memory_only ? 1 : 0;
+  for (size_t i = 0; i < m->configs.size() && kept > MAX_MEMORY_ONLY_CONFIGS;) {
+    character_config *c = m->configs[i].get();
+    if (c->memory_only && c != config && c != m->current_char_cfg) {
+      m->configs.erase(m->configs.begin() + (long)i);
+      --kept;
+    } else {
+      ++i;
+    }
+  }
 }
 
 void MConfig::UseConfig(const char *name)
@@ -732,6 +847,15 @@ void MConfig::load_xml_system_config(vesk_xml_reader &reader, Buffer &curr_confi
         connect_port = (port >= 1 && port <= 65535) ? port : (int)DEFAULT_CONNECT_PORT;
         connect_target_in_file = true;
       }
+    } else if (wordcmp(tag, "scrollback_lines")) {
+      int lines = scrollback_lines;
+      if (reader.read_data(&lines)) {
+        // Out of range: the nearest allowed value.
+        scrollback_lines = lines < MIN_SCROLLBACK_LINES   ? (int)MIN_SCROLLBACK_LINES
+                           : lines > MAX_SCROLLBACK_LINES ? (int)MAX_SCROLLBACK_LINES
+                                                          : lines;
+        scrollback_lines_in_file = true;
+      }
     } else if (wordcmp(tag, "window_width") || wordcmp(tag, "window_height")) {
       int size = 0;
       if (reader.read_data(&size) && size >= 1 && size <= WINDOW_SIZE_LIMIT)
@@ -775,6 +899,8 @@ void MConfig::save_xml_system_config(vesk_xml_writer &writer)
     writer.write_value("connect_address", connect_address.c_str());
     writer.write_value("connect_port", connect_port);
   }
+  if (scrollback_lines_in_file || scrollback_lines != DEFAULT_SCROLLBACK_LINES)
+    writer.write_value("scrollback_lines", scrollback_lines);
   const saved_window_geometry &g = main_window_geometry;
   if (g.width != DEFAULT_WINDOW_WIDTH || g.height != DEFAULT_WINDOW_HEIGHT) {
     writer.write_value("window_width", g.width);
@@ -784,9 +910,11 @@ void MConfig::save_xml_system_config(vesk_xml_writer &writer)
     writer.write_value("window_x", g.x);
     writer.write_value("window_y", g.y);
   }
+  // Each character file is written only when its text changed (or the file
+  // is missing); configurations kept in memory only are not written.
   for (auto &c : m->configs)
-    if (!c->name.empty())
-      c->save_config_xml();
+    if (!c->name.empty() && !c->memory_only)
+      c->save_config_xml_if_changed();
   writer.end_tag("system_config_list", 1);
 }
 

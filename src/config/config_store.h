@@ -49,6 +49,11 @@ public:
   void save_config_xml(vesk_xml_writer &writer) const;
   // Writes the character file; 1 on success.
   int save_config_xml() const;
+  // Writes the character file only when its text changed since it was last
+  // read or written, or the file is gone; 1 when the file is up to date.
+  int save_config_xml_if_changed() const;
+  // The character file's text as a save writes it.
+  std::string config_file_text() const;
 
   int &option(config_key key);
   int option(config_key key) const;
@@ -95,6 +100,16 @@ public:
   int colorflash_enable;
   // Newest first.
   std::vector<popup_data> popup_window_list;
+
+  // Bookkeeping, not settings: never saved, nor copied by assignment.
+  // Kept in memory only (never written to a file).
+  bool memory_only = false;
+  // The character file's text when it was last read or written; empty when
+  // unknown.
+  mutable std::string file_text;
+
+  character_config(const character_config &other);
+  character_config &operator=(const character_config &other);
 };
 
 // Element name of a preference in the character file.
@@ -127,6 +142,7 @@ public:
   static character_config *get_or_load(const char *name);
   static void setup_default_config(const char *name);
   static character_config *create_new_config(const char *name, character_config *old_config);
+  static void note_new_name(character_config *config);
   static void UseConfig(const char *name);
   static character_config *current() { return Instance()->current_char_cfg; }
 
@@ -231,6 +247,13 @@ public:
   character_config *current_char_cfg;
   int system_audio_enable;
 
+  // New names (from logins) get a character file only up to this many in
+  // one run; later ones get a configuration in memory only, of which at most
+  // MAX_MEMORY_ONLY_CONFIGS are kept (the oldest not in use goes first).
+  enum { MAX_NEW_CHARACTER_FILES = 16, MAX_MEMORY_ONLY_CONFIGS = 64 };
+  int new_character_files;
+  bool memory_only_reported;
+
 private:
   MConfig();
   config_hook *installed_hook;
@@ -253,6 +276,11 @@ extern voting_url voting_urls[VOTING_URL_SLOTS];
 extern std::string connect_address;
 extern int connect_port;
 enum { DEFAULT_CONNECT_PORT = 3102 };
+
+// The most lines a text display keeps; kept in system_config_list (element
+// scrollback_lines) and written back once it was set there or changed.
+extern int scrollback_lines;
+enum { DEFAULT_SCROLLBACK_LINES = 500000, MIN_SCROLLBACK_LINES = 100, MAX_SCROLLBACK_LINES = 50000000 };
 
 // The main window's size and position, kept in system_config_list as
 // window_width, window_height, window_x and window_y. The size is written

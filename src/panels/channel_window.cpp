@@ -171,6 +171,7 @@ void vesk_channel_display::single_line_trigger(Buffer &line)
 
 void vesk_channel_display::repaint_dc(vesk_bitmap &bmp)
 {
+  catch_up_scrollbar();
   const int W = bmp.GetWidth() - get_scrollbar_width();
   const int H = bmp.GetHeight();
   vesk_color inner(128, 128, 128), outer(255, 255, 255);

@@ -94,9 +94,9 @@ bool vesk_popup_window::Show(bool show)
   if (show && IsIconized())
     Iconize(false);
   const bool changed = vesk_frame::Show(show);
-  // The scroll bar was left alone while the window was closed.
+  // A closed popup left its scroll bar alone.
   if (show)
-    display->set_scrollbar();
+    display->catch_up_scrollbar();
   return changed;
 }
 

@@ -43,6 +43,7 @@ vesk_ansi_display::vesk_ansi_display(wxWindow *parent, wxWindowID id, const wxSt
 {
   text_control = new vesk_textctrl(this, id, name);
   text_control->owner_display = this;
+  text_control->owner = this;
   text_store = text_control;
   scroll_bar = new vesk_ansi_scrollbar(this, wxID_ANY);
   for (const auto &type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
@@ -55,7 +56,9 @@ vesk_ansi_display::vesk_ansi_display(wxWindow *parent, wxWindowID id, const wxSt
 vesk_ansi_display::~vesk_ansi_display()
 {
   // The children go with the window; the interpreter must not reach the
-  // text control after this point.
+  // text control after this point, nor the control this display.
+  text_control->owner = nullptr;
+  text_control->owner_display = nullptr;
   text_store = nullptr;
 }
 
@@ -76,6 +79,7 @@ void vesk_ansi_display::resize(int)
 
 void vesk_ansi_display::repaint_dc(vesk_bitmap &bmp)
 {
+  catch_up_scrollbar();
   const int W = bmp.GetWidth() - get_scrollbar_width();
   const int H = bmp.GetHeight();
   vesk_color inner(128, 128, 128), outer(255, 255, 255);
@@ -106,14 +110,25 @@ void vesk_ansi_display::set_scrollbar()
 {
   // A display out of sight (a closed popup, a channel whose tab is not
   // selected) sets its scroll bar when it is shown again.
-  if (!text_control || !scroll_bar || !IsShownOnScreen())
+  if (!text_control || !scroll_bar)
     return;
+  if (!IsShownOnScreen()) {
+    scrollbar_stale = 1;
+    return;
+  }
+  scrollbar_stale = 0;
   int position = 0, range = 0, thumb = 0;
   text_control->get_scrollbar_data(&position, &range, &thumb);
   // Setting a different position first makes the toolkit redraw the thumb
   // even when the position did not change.
   scroll_bar->SetScrollbar(position - 1, thumb, range, thumb);
   scroll_bar->SetScrollbar(position, thumb, range, thumb);
+}
+
+void vesk_ansi_display::catch_up_scrollbar()
+{
+  if (scrollbar_stale)
+    set_scrollbar();
 }
 
 void vesk_ansi_display::refresh()
@@ -205,7 +220,8 @@ void vesk_ansi_display::generate_debug_fill_data()
   std::printf("size of vesk_textctrl_chunk %5d\n", (int)sizeof(vesk_textctrl_chunk));
   std::printf("size of vesk_textctrl_line  %5d\n", (int)sizeof(vesk_textctrl_line));
   std::printf("size of wxString            %5d\n", (int)sizeof(wxString));
-  std::printf("size of vesk_render_list    %5d\n", (int)sizeof(vesk_render_list));
+  // The render list is made of the store's chunks.
+  std::printf("size of vesk_render_list    %5d\n", (int)sizeof(vesk_textctrl_chunk));
   std::printf("entries in render list   %8d\n", (int)render_list_length());
   std::fflush(stdout);
 
@@ -231,14 +247,43 @@ void vesk_main_window::resize(int bitmap_replaced)
   // The docked overlays sit in the upper right corner of the text: the
   // automap first, the group display below it, as wide as the automap (a
   // fifth of the text without one).
-  const int tw = text_control ? text_control->GetSize().GetWidth() : 1;
-  int aw = tw / 5, x = tw - aw - 10, y = 10;
+  const overlay_slot below = place_docked_automap();
   vesk_group_display *group = dynamic_cast<vesk_group_display *>(docked_group);
   if (group && text_control && group->GetParent() == text_control) {
     if (!MConfig::GetGroupStatus() || !group->state.members)
       group->Hide();
-    group->SetSize(x, y, std::max(aw, 1), std::max(group->get_ysize(), 1));
+    group->SetSize(below.x, below.y, std::max(below.width, 1), std::max(group->get_ysize(), 1));
   }
+}
+
+vesk_main_window::overlay_slot vesk_main_window::place_docked_automap()
+{
+  const int tw = text_control ? text_control->GetSize().GetWidth() : 1;
+  overlay_slot below;
+  if (!docked_automap) {
+    below.width = tw / 5;
+    below.x = tw - below.width - 10;
+    below.y = 10;
+    return below;
+  }
+  // Two pixels in from the text's upper right corner (twice the map's frame).
+  const int m = 2;
+  const wxSize a = docked_automap->GetSize();
+  below.width = a.GetWidth();
+  below.x = tw - a.GetWidth() - m;
+  below.y = m;
+  if (docked_automap->GetParent() != text_control)
+    return below;
+  docked_automap->Move(below.x, m);
+  if (main_window && main_window->login_state == 2) {
+    const bool on = MConfig::GetAutomapEnable() != 0;
+    docked_automap->Show(on);
+    if (on)
+      below.y = m + a.GetHeight() + 10;
+  } else {
+    docked_automap->Hide();
+  }
+  return below;
 }
 
 // Client-side triggers hang here. At the verbose debug level every completed

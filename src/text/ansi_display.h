@@ -32,7 +32,10 @@ public:
   int animation_callback(int elapsed_ms) override;
 
   // Interpreter hooks.
+  // Out of sight the scroll bar is left alone (marked stale); the first
+  // paint on screen sets it.
   void set_scrollbar() override;
+  void catch_up_scrollbar();
   void refresh() override;
   void repaint_status_bar() override;
   int get_scroll_position() override;
@@ -55,20 +58,29 @@ public:
 
   vesk_textctrl *text_control;
   vesk_ansi_scrollbar *scroll_bar;
+  int scrollbar_stale = 0;
 
 private:
   wxDECLARE_EVENT_TABLE();
 };
 
-// The main text display. Once the automap and group panels exist and are
-// docked inside its text area (Embedded layout), it places them in the
-// upper right corner of the text.
+// The main text display. The automap and group panels, when docked inside
+// its text area (Embedded layout), sit in the upper right corner of the
+// text, the automap first.
 class vesk_main_window : public vesk_ansi_display {
 public:
   vesk_main_window(wxWindow *parent, wxWindowID id, const wxString &name);
 
   void resize(int bitmap_replaced) override;
   void single_line_trigger(Buffer &line) override;
+
+  // Where an overlay below the automap goes, and how wide it is.
+  struct overlay_slot {
+    int x = 0, y = 0, width = 0;
+  };
+  // Places the automap in the text's upper right corner when it is a child
+  // of the text area (shown while logged in and switched on, else hidden).
+  overlay_slot place_docked_automap();
 
   wxWindow *docked_automap;
   wxWindow *docked_group;

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "app/debug_log.h"
-#include "input/transliterate.h"
+#include <string>
 #include "text/ansi_palette.h"
 
 int vesk_ansi_interpreter::trigger_disable = 0;
@@ -17,39 +17,88 @@ const vesk_color normal_background(0, 0, 0);
 
 vesk_color rgb_to_color(int rgb) { return vesk_color((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255); }
 
-// A run's text passed through the transliteration (printable ASCII stays as
-// it is), at most 5999 characters.
-void render_text_transliterate(const char *text, Buffer &out)
-{
-  out.clear();
-  wx_utf8_buffer_print(text, out);
-}
+// Bytes that go into a segment unchanged: tab and 28-126.
+struct plain_byte_table {
+  bool plain[256];
+  constexpr plain_byte_table() : plain()
+  {
+    for (int c = 0; c < 256; ++c)
+      plain[c] = c == '\t' || (c >= 28 && c <= 126);
+  }
+};
+constexpr plain_byte_table plain_bytes;
 
 }  // namespace
 
 vesk_ansi_interpreter::vesk_ansi_interpreter(vesk_textctrl_store *store)
     : text_store(store), scrollbar_enabled(1), changed(0), parser_state(STATE_TEXT), escape_state(0),
       escape_param(0), sgr_flags(0), applied_flags(-1), sgr_color(0), applied_color(-1), updates_suspended(0),
-      framed(1), following(1), scroll_pos(0), hold_disabled(0), render_first(nullptr), render_tail(&render_first),
-      run_rgb(0), run_flags(0), run_code(0), current_rgb(0), current_flags(0), current_code(0)
+      framed(1), following(1), scroll_pos(0), hold_disabled(0), current_rgb(0), current_flags(0), current_code(0),
+      screen_reset_lines(0)
 {
+  if (text_store)
+    text_store->owner = this;
 }
 
-vesk_ansi_interpreter::~vesk_ansi_interpreter() { delete_render_list(); }
-
-void vesk_ansi_interpreter::delete_render_list()
+vesk_ansi_interpreter::~vesk_ansi_interpreter()
 {
-  render_first = nullptr;
-  render_tail = &render_first;
-  render_arena.release();
+  if (text_store && text_store->owner == this)
+    text_store->owner = nullptr;
+}
+
+// Consecutive chunks with the same colour and attribute form one entry,
+// which takes the colour code of its first chunk.
+void vesk_ansi_interpreter::walk_render_list(vesk_render_list_visitor &visitor) const
+{
+  if (!text_store)
+    return;
+  bool open = false;
+  vesk_render_list entry{0, 0, 0, 0, 0};
+  text_store->for_each_chunk([&](const char *text, int length, const vesk_textctrl_chunk &chunk) {
+    if (!open || chunk.red != entry.red || chunk.green != entry.green || chunk.blue != entry.blue ||
+        chunk.flags != entry.flags) {
+      if (open)
+        visitor.end_entry();
+      entry = vesk_render_list{chunk.red, chunk.green, chunk.blue, chunk.flags, chunk.code};
+      visitor.begin_entry(entry);
+      open = true;
+    }
+    visitor.text(text, length);
+  });
+  if (open)
+    visitor.end_entry();
 }
 
 long vesk_ansi_interpreter::render_list_length() const
 {
-  long n = 0;
-  for (const vesk_render_list *e = render_first; e; e = e->next)
-    ++n;
-  return n;
+  struct counter : vesk_render_list_visitor {
+    long n = 0;
+    void begin_entry(const vesk_render_list &) override { ++n; }
+    void text(const char *, int) override {}
+    void end_entry() override {}
+  } count;
+  walk_render_list(count);
+  return count.n;
+}
+
+std::string vesk_ansi_interpreter::render_list_text() const
+{
+  std::string all;
+  if (text_store)
+    text_store->for_each_chunk(
+        [&all](const char *text, int length, const vesk_textctrl_chunk &) { all.append(text, (size_t)length); });
+  return all;
+}
+
+void vesk_ansi_interpreter::store_lines_dropped(int count)
+{
+  if (!following && text_store) {
+    scroll_pos = text_store->bottom_line;
+  } else {
+    scroll_pos -= count;
+    if (scroll_pos < 0)
+      scroll_pos = 0;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -64,8 +113,6 @@ void vesk_ansi_interpreter::flush_segment(const char *segment, int length)
   if (length <= 0)
     return;
   rerender_save_string(segment, length);
-  if (!updates_suspended)
-    text_store->AppendRawText(segment);
   trigger_feed(segment, length);
 }
 
@@ -78,6 +125,24 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
   int n = 0;
   const unsigned char *p = reinterpret_cast<const unsigned char *>(data);
   for (int i = 0; i < length; ++i) {
+    if (parser_state == STATE_TEXT && plain_bytes.plain[p[i]]) {
+      // A run of ordinary characters goes into the segment at once.
+      int end = i + (segment_size - n);
+      if (end > length)
+        end = length;
+      int j = i + 1;
+      while (j < end && plain_bytes.plain[p[j]])
+        ++j;
+      std::memcpy(segment + n, p + i, (size_t)(j - i));
+      n += j - i;
+      i = j - 1;
+      if (n >= segment_size) {
+        segment[n] = 0;
+        flush_segment(segment, n);
+        n = 0;
+      }
+      continue;
+    }
     const unsigned char c = p[i];
     if (parser_state == STATE_TEXT) {
       if (c == 27) {
@@ -175,9 +240,13 @@ void vesk_ansi_interpreter::process_ansi_code(int code)
 {
   if (code == 'c') {
     reset_colors();
+    // Resets with no text between them push out the same screen: only what
+    // the earlier ones did not write yet is added (a larger view needs more).
     int count = 2 * text_store->get_visible_line_count() + 1;
-    for (int i = 0; i < count; ++i)
+    int written = screen_reset_lines;
+    for (int i = written; i < count; ++i)
       write("\n");
+    screen_reset_lines = count > written ? count : written;
     return;
   }
   VESK_LOG(2, "process_ansi_code(1) - got unhandled code %d.\n", code);
@@ -197,13 +266,13 @@ void vesk_ansi_interpreter::process_ansi_color()
   current_rgb = rgb;
   current_flags = sgr_flags;
   current_code = sgr_color;
-  if (pending_run.empty()) {
-    run_rgb = current_rgb;
-    run_flags = current_flags;
-    run_code = current_code;
-  }
+  // Text keeps the colour and attributes it arrived in; the view's
+  // background follows only while updates are shown.
+  text_store->set_text_attributes(current_flags, current_code);
   if (!updates_suspended)
     text_store->SetTextColor(rgb_to_color(rgb), sgr_flags == SGR_REVERSE ? reverse_background : normal_background);
+  else
+    text_store->text_color = rgb_to_color(rgb);
   applied_flags = sgr_flags;
   applied_color = sgr_color;
 }
@@ -258,8 +327,6 @@ void vesk_ansi_interpreter::write(const char *text)
     return;
   int length = (int)std::strlen(text);
   rerender_save_string(text, length);
-  if (!updates_suspended)
-    text_store->AppendRawText(text);
   trigger_feed(text, length);
 }
 
@@ -271,15 +338,24 @@ void vesk_ansi_interpreter::trigger_feed(const char *text, int length)
   if (trigger_disable)
     return;
   trigger_disable = 1;
-  for (int i = 0; i < length; ++i) {
-    char c = text[i];
-    if (c == '\n') {
-      single_line_trigger(trigger_line);
-      trigger_line.clear();
-    } else if (trigger_line.length < trigger_limit) {
-      trigger_line.text[trigger_line.length++] = c;
+  const char *p = text, *end = text + length;
+  while (p < end) {
+    const char *newline = static_cast<const char *>(std::memchr(p, '\n', (size_t)(end - p)));
+    // The characters before the newline, as many as the line still takes.
+    int n = (int)((newline ? newline : end) - p);
+    int room = trigger_limit - trigger_line.length;
+    if (n > room)
+      n = room;
+    if (n > 0) {
+      std::memcpy(trigger_line.text + trigger_line.length, p, (size_t)n);
+      trigger_line.length += n;
       trigger_line.text[trigger_line.length] = 0;
     }
+    if (!newline)
+      break;
+    single_line_trigger(trigger_line);
+    trigger_line.clear();
+    p = newline + 1;
   }
   trigger_disable = 0;
 }
@@ -309,45 +385,14 @@ void vesk_ansi_interpreter::rerender_save_string(const char *text, int length)
 {
   if (!text || length <= 0)
     return;
-  if (current_flags != run_flags || current_rgb != run_rgb)
-    rerender_flush();
-  pending_run.append(text, (size_t)length);
-}
-
-void vesk_ansi_interpreter::rerender_flush()
-{
-  if (!pending_run.empty()) {
-    auto *entry = static_cast<vesk_render_list *>(render_arena.allocate(sizeof(vesk_render_list)));
-    entry->next = nullptr;
-    entry->length = (int)pending_run.size();
-    entry->text = render_arena.copy(pending_run.data(), entry->length);
-    entry->red = (run_rgb >> 16) & 255;
-    entry->green = (run_rgb >> 8) & 255;
-    entry->blue = run_rgb & 255;
-    entry->flags = run_flags;
-    entry->color_code = run_code;
-    *render_tail = entry;
-    render_tail = &entry->next;
-    pending_run.clear();
-  }
-  run_rgb = current_rgb;
-  run_flags = current_flags;
-  run_code = current_code;
+  screen_reset_lines = 0;
+  text_store->append_text(text, length);
 }
 
 void vesk_ansi_interpreter::rerender()
 {
-  rerender_flush();
-  text_store->Clear();
-  Buffer text;
-  for (const vesk_render_list *e = render_first; e; e = e->next) {
-    text_store->SetTextColor(vesk_color(e->red, e->green, e->blue),
-                             (e->flags & SGR_REVERSE) ? reverse_background : normal_background);
-    render_text_transliterate(e->text, text);
-    text_store->AppendRawText(text.text);
-  }
-  // Text arriving next takes the attributes now in effect, which may have
-  // changed after the last recorded run.
+  text_store->recalc_line_sizes();
+  // Text arriving next takes the attributes now in effect.
   text_store->SetTextColor(rgb_to_color(current_rgb),
                            current_flags == SGR_REVERSE ? reverse_background : normal_background);
   scroll_to_bottom();
@@ -355,14 +400,18 @@ void vesk_ansi_interpreter::rerender()
 
 void vesk_ansi_interpreter::clear_scrollback()
 {
-  rerender_flush();
-  delete_render_list();
-  if (!updates_suspended)
-    text_store->Clear();
-  run_flags = current_flags = 0;
-  run_rgb = current_rgb = 0;
+  text_store->Clear();
+  screen_reset_lines = 0;
+  current_flags = 0;
+  current_rgb = 0;
   current_code = 0;
   reset_colors();
+}
+
+void vesk_ansi_interpreter::suspend_updates()
+{
+  updates_suspended = 1;
+  text_store->suspend_layout();
 }
 
 void vesk_ansi_interpreter::resume_updates()
@@ -372,7 +421,11 @@ void vesk_ansi_interpreter::resume_updates()
     return;
   }
   updates_suspended = 0;
-  rerender();
+  // What arrived meanwhile is laid out now, all at once.
+  text_store->resume_layout();
+  text_store->SetTextColor(rgb_to_color(current_rgb),
+                           current_flags == SGR_REVERSE ? reverse_background : normal_background);
+  scroll_to_bottom();
   refresh();
 }
 
@@ -405,25 +458,77 @@ const char *render_get_html_color(int color_code, int flags)
   return names[prefix][colour];
 }
 
-int vesk_ansi_interpreter::render_text_to_file(FILE *file)
-{
-  if (!pending_run.empty())
-    rerender_flush();
-  bool ok = true;
-  Buffer text;
-  for (const vesk_render_list *e = render_first; e; e = e->next) {
-    render_text_transliterate(e->text, text);
-    size_t n = std::strlen(text.text);
-    if (n && std::fwrite(text.text, 1, n, file) != n)
+namespace {
+
+// An entry's text is written as it is stored: printable ASCII (tabs were
+// expanded and bytes 128-255 replaced when it was stored), newlines and
+// carriage returns.
+class text_export : public vesk_render_list_visitor {
+public:
+  explicit text_export(FILE *file) : file(file) {}
+  void begin_entry(const vesk_render_list &) override {}
+  void text(const char *text, int length) override
+  {
+    if (std::fwrite(text, 1, (size_t)length, file) != (size_t)length)
       ok = false;
   }
-  return ok && !std::ferror(file);
+  void end_entry() override {}
+
+  FILE *file;
+  bool ok = true;
+};
+
+class html_export : public vesk_render_list_visitor {
+public:
+  explicit html_export(FILE *file) : file(file) {}
+  void begin_entry(const vesk_render_list &entry) override
+  {
+    if (std::fprintf(file, "<span class=\"%s\">", render_get_html_color(entry.color_code, entry.flags)) < 0)
+      ok = false;
+  }
+  void text(const char *text, int length) override
+  {
+    escaped.clear();
+    for (int i = 0; i < length; ++i) {
+      switch (text[i]) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += text[i];
+      }
+    }
+    if (!escaped.empty() && std::fwrite(escaped.data(), 1, escaped.size(), file) != escaped.size())
+      ok = false;
+  }
+  void end_entry() override
+  {
+    if (std::fputs("</span>", file) < 0)
+      ok = false;
+  }
+
+  FILE *file;
+  bool ok = true;
+  std::string escaped;
+};
+
+}  // namespace
+
+int vesk_ansi_interpreter::render_text_to_file(FILE *file)
+{
+  text_export out(file);
+  walk_render_list(out);
+  return out.ok && !std::ferror(file);
 }
 
 int vesk_ansi_interpreter::render_html_to_file(FILE *file)
 {
-  if (!pending_run.empty())
-    rerender_flush();
   bool ok = true;
   auto put = [&](const char *s) {
     if (std::fputs(s, file) < 0)
@@ -464,32 +569,10 @@ int vesk_ansi_interpreter::render_html_to_file(FILE *file)
   put("</head>\n");
   put("<body><pre><tt>\n");
 
-  Buffer text;
-  std::string escaped;
-  for (const vesk_render_list *e = render_first; e; e = e->next) {
-    render_text_transliterate(e->text, text);
-    escaped.clear();
-    for (const char *p = text.text; *p; ++p) {
-      switch (*p) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      default:
-        escaped += *p;
-      }
-    }
-    if (std::fprintf(file, "<span class=\"%s\">", render_get_html_color(e->color_code, e->flags)) < 0)
-      ok = false;
-    if (!escaped.empty() && std::fwrite(escaped.data(), 1, escaped.size(), file) != escaped.size())
-      ok = false;
-    put("</span>");
-  }
+  html_export out(file);
+  walk_render_list(out);
+  if (!out.ok)
+    ok = false;
   put("\n</tt></pre></body>\n</html>\n");
   return ok && !std::ferror(file);
 }

@@ -1,38 +1,46 @@
 // The window-free half of the coloured text display: the ANSI subset
 // interpreter, the render list (every coloured run as received, from which
-// the store can be rebuilt and the scrollback exported), the trigger line,
-// suspension, and the scrolling policy. vesk_ansi_display adds the toolkit
-// parts (its window, frame, scroll bar and events) through the hooks below.
+// the lines can be laid out again and the scrollback exported: the chunks of
+// the text store, which hold each run with its attributes), the trigger
+// line, suspension, and the scrolling policy. vesk_ansi_display adds the
+// toolkit parts (its window, frame, scroll bar and events) through the hooks
+// below.
 #ifndef OMBRITH_TEXT_ANSI_INTERPRETER_H
 #define OMBRITH_TEXT_ANSI_INTERPRETER_H
 
 #include <cstdio>
 #include <string>
 
-#include "text/text_arena.h"
 #include "text/text_store.h"
 #include "util/buffer.h"
 
-// One coloured run as received.
+// One entry of the render list: consecutive stored chunks with the same
+// colour and attribute. Its text comes in pieces (the chunks'), which
+// render_list_visitor::text receives in order.
 struct vesk_render_list {
-  vesk_render_list *next;
-  const char *text;  // 8-bit text, NUL-terminated, in the display's render arena
-  int length;
   int red, green, blue;
   int flags;       // attribute in effect: 0, 2, 4, 8 or 16
   int color_code;  // colour code in effect: 0 or 49-55
 };
 
+class vesk_render_list_visitor {
+public:
+  virtual ~vesk_render_list_visitor() {}
+  virtual void begin_entry(const vesk_render_list &entry) = 0;
+  virtual void text(const char *text, int length) = 0;
+  virtual void end_entry() = 0;
+};
+
 // Attribute values of sgr_flags (one at a time, not a bit set).
 enum { SGR_NORMAL = 0, SGR_BLINK = 2, SGR_BOLD = 4, SGR_DIM = 8, SGR_REVERSE = 16 };
 
-class vesk_ansi_interpreter {
+class vesk_ansi_interpreter : public vesk_textctrl_store_owner {
 public:
   enum { segment_size = 256, trigger_limit = 5999 };
   enum { STATE_TEXT = 1, STATE_ESCAPE = 2 };
 
   explicit vesk_ansi_interpreter(vesk_textctrl_store *text_store);
-  virtual ~vesk_ansi_interpreter();
+  ~vesk_ansi_interpreter() override;
   vesk_ansi_interpreter(const vesk_ansi_interpreter &) = delete;
   vesk_ansi_interpreter &operator=(const vesk_ansi_interpreter &) = delete;
 
@@ -50,18 +58,25 @@ public:
   // Puts the parser back into plain-text state.
   void reset_parser_state() { parser_state = STATE_TEXT; }
 
-  // Render list.
+  // Render list: recording a run appends it to the store (which keeps it
+  // whether or not updates are suspended).
   void rerender_save_string(const char *text);
   void rerender_save_string(const char *text, int length);
-  void rerender_flush();
+  // Lays the whole store out again and follows the end.
   void rerender();
   void clear_scrollback();
-  // Frees the whole list.
-  void delete_render_list();
+  // The entries in order.
+  void walk_render_list(vesk_render_list_visitor &visitor) const;
+  long render_list_length() const;
+  // The text of every entry, one after the other.
+  std::string render_list_text() const;
   // Scrollback export; 1 when every write succeeded.
   int render_html_to_file(FILE *file);
   int render_text_to_file(FILE *file);
-  long render_list_length() const;
+
+  // The store dropped its oldest lines: the held view position moves down
+  // with the line numbers.
+  void store_lines_dropped(int count) override;
 
   // Scrolling policy.
   void scroll_to_bottom();
@@ -80,7 +95,7 @@ public:
   void disable_and_set_scroll_position(int p);
   virtual int get_scroll_position();
 
-  void suspend_updates() { updates_suspended = 1; }
+  void suspend_updates();
   void resume_updates();
   void set_line_wrap_enable(int enable);
 
@@ -113,12 +128,11 @@ public:
   int scroll_pos;
   int hold_disabled;
 
-  vesk_render_list *render_first;
-  vesk_render_list **render_tail;
-  vesk_text_arena render_arena;  // the entries and their texts
-  std::string pending_run;
-  int run_rgb, run_flags, run_code;
+  // The attributes in effect (colour as 0xRRGGBB, flags, colour code).
   int current_rgb, current_flags, current_code;
+  // Newlines written by screen resets (ESC c) since the last other text: a
+  // reset right after another adds only what the first did not cover.
+  int screen_reset_lines;
 
 protected:
   void flush_segment(const char *segment, int length);

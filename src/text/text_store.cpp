@@ -1,5 +1,6 @@
 #include "text/text_store.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -8,9 +9,6 @@
 
 #include "app/debug_log.h"
 #include "util/strings.h"
-
-vesk_memory_pool<vesk_textctrl_chunk> vesk_textctrl_chunk_pool("class vesk_textctrl_chunk", 262144);
-vesk_memory_pool<vesk_textctrl_line> vesk_textctrl_line_pool("class vesk_textctrl_line", 262144);
 
 const vesk_color selected_background_color(64, 64, 64);
 
@@ -26,63 +24,57 @@ const char eascii_lookup_table[129] = "E 'f\"-tt^%S<O Z "
 
 namespace {
 
-vesk_textctrl_chunk *chunk_take(const vesk_color &colour, char *text, int width)
-{
-  vesk_textctrl_chunk *c = vesk_textctrl_chunk_pool.take_raw();
-  c->color = colour;
-  c->text = text;
-  c->next = nullptr;
-  c->width = width;
-  return c;
-}
-
-// The text stays in its arena until the arena is reset.
-void chunk_release(vesk_textctrl_chunk *c)
-{
-  c->text = nullptr;
-  vesk_textctrl_chunk_pool.give_back(c);
-}
-
-void chunk_list_release(vesk_textctrl_chunk *c)
-{
-  while (c) {
-    vesk_textctrl_chunk *next = c->next;
-    chunk_release(c);
-    c = next;
-  }
-}
+// Bytes of one text block. A chunk never leaves its block, so its length
+// always fits the 16-bit field.
+const int text_block_size = 65472;
 
 // Floor division for a positive divisor.
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// True when no byte of the text is changed on the way into the store and
+// none resets the column but newlines.
+bool stored_unchanged(const unsigned char *p, int n)
+{
+  uint64_t high = 0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    high |= word;
+  }
+  for (; i < n; ++i)
+    high |= p[i];
+  if (high & 0x8080808080808080ull)
+    return false;
+  return !std::memchr(p, '\t', (size_t)n) && !std::memchr(p, '\r', (size_t)n);
+}
+
+bool in_block(const char *p, const char *block)
+{
+  uintptr_t a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(block);
+  return a >= b && a < b + (uintptr_t)text_block_size;
+}
+
 }  // namespace
 
 vesk_textctrl_store::vesk_textctrl_store()
-    : line_height(0), raw_first(nullptr), raw_tail(&raw_first), lines(nullptr), line_capacity(0), last_line(0),
-      column(0), at_start(1), wrap_enabled(1), last_width(-1), text_color(255, 255, 255), view_width(20),
-      view_height(20), top_anchored(0), bottom_line(0), scroll_hold(0), background_color(0, 0, 0),
-      resting_background(0, 0, 0), selection_active(0), sel_start_line(0), sel_start_offset(0), sel_end_line(0),
-      sel_end_offset(0), anchor_line(0), anchor_offset(0), cursor_line(0), cursor_offset(0), mouse_captured(0),
-      url_latch(0), drag_scroll_speed(0), flash_list(nullptr)
+    : line_height(0), last_line(0), column(0), at_start(1), wrap_enabled(1), last_width(-1),
+      text_color(255, 255, 255), text_flags(0), text_code(0), view_width(20), view_height(20), top_anchored(0),
+      bottom_line(0), scroll_hold(0), background_color(0, 0, 0), resting_background(0, 0, 0), selection_active(0),
+      sel_start_line(0), sel_start_offset(0), sel_end_line(0), sel_end_offset(0), anchor_line(0), anchor_offset(0),
+      cursor_line(0), cursor_offset(0), mouse_captured(0), url_latch(0), drag_scroll_speed(0), flash_list(nullptr),
+      owner(nullptr), first_chunk(0), first_chunk_offset(0), block_pos(nullptr), block_end(nullptr),
+      stored_bytes(0), dropped_total(0), max_lines(default_max_lines), layout_suspended(0),
+      layout_origin_chunk(0), layout_origin_offset(0), layout_chunk(0), layout_offset(0), open_width(0),
+      open_unwrappable(0)
 {
   std::memset(char_width, 0, sizeof(char_width));
-  lines = static_cast<vesk_textctrl_line **>(std::calloc(line_block, sizeof(vesk_textctrl_line *)));
-  if (!lines) {
-    library_code_notify("Error in vesk_textctrl, out of memory for the line array.", NOTIFY_ALLOC, 0);
-    std::abort();
-  }
-  line_capacity = line_block;
-  get_or_create_line(0);
+  lines.push_back(vesk_textctrl_line{0, 0, 0, 0});
 }
 
 vesk_textctrl_store::~vesk_textctrl_store()
 {
-  empty_lines();
-  release_raw_chunks();
-  for (int i = 0; i < line_capacity; ++i)
-    if (lines[i])
-      vesk_textctrl_line_pool.give_back(lines[i]);
-  std::free(lines);
+  release_text();
   free_flash_list();
 }
 
@@ -102,216 +94,319 @@ void vesk_textctrl_store::SetTextColor(const vesk_color &foreground, const vesk_
   resting_background = background;
 }
 
+void vesk_textctrl_store::set_text_attributes(int flags, int code)
+{
+  text_flags = flags;
+  text_code = code;
+}
+
+// ---------------------------------------------------------------------------
+// Appending
+
+void vesk_textctrl_store::release_text()
+{
+  for (char *block : blocks)
+    std::free(block);
+  blocks.clear();
+  first_chunk += chunks.size();
+  chunks.clear();
+  first_chunk_offset = 0;
+  block_pos = block_end = nullptr;
+  stored_bytes = 0;
+}
+
+// Room for `bytes` more bytes of text in the current colour and attributes,
+// at the end of *chunk (the last chunk when it can be continued, else a new
+// one). The caller adds what it wrote to the chunk's length.
+char *vesk_textctrl_store::reserve_text(int bytes, vesk_textctrl_chunk **chunk)
+{
+  const uint8_t r = (uint8_t)text_color.red, g = (uint8_t)text_color.green, b = (uint8_t)text_color.blue;
+  const uint8_t flags = (uint8_t)text_flags, code = (uint8_t)text_code;
+  if (!block_pos || block_end - block_pos < bytes) {
+    char *block = static_cast<char *>(std::malloc(text_block_size));
+    if (!block) {
+      library_code_notify("Error in vesk_textctrl, out of memory for text.", NOTIFY_ALLOC, 0);
+      std::abort();
+    }
+    blocks.push_back(block);
+    block_pos = block;
+    block_end = block + text_block_size;
+  } else if (!chunks.empty()) {
+    vesk_textctrl_chunk &last = chunks.back();
+    if (last.text + last.length == block_pos && last.red == r && last.green == g && last.blue == b &&
+        last.flags == flags && last.code == code) {
+      *chunk = &last;
+      return block_pos;
+    }
+  }
+  chunks.push_back(vesk_textctrl_chunk{block_pos, 0, r, g, b, flags, code});
+  *chunk = &chunks.back();
+  return block_pos;
+}
+
 void vesk_textctrl_store::AppendRawText(const char *text)
 {
-  if (!text)
+  if (text)
+    append_text(text, (int)std::strlen(text));
+}
+
+void vesk_textctrl_store::append_text(const char *text, int length)
+{
+  if (!text || length <= 0)
     return;
+  // The newlines the first text after Clear begins with are kept with the
+  // text but never shown.
+  int skip = 0;
   if (at_start) {
-    while (*text == '\n')
-      ++text;
+    while (skip < length && text[skip] == '\n')
+      ++skip;
     at_start = 0;
   }
-  if (!*text)
-    return;
 
   std::lock_guard<std::mutex> lock(store_mutex);
-  char run[max_run + 1];
+  // An upper bound of what the text becomes: a tab turns into at most eight
+  // spaces, every other byte into one.
+  const int cap = max_run + skip;
+  int bound = length;
+  if (std::memchr(text, '\t', (size_t)length))
+    for (int i = 0; i < length && bound < cap; ++i)
+      bound += text[i] == '\t' ? 7 : 0;
+  if (bound > cap)
+    bound = cap;
+
+  vesk_textctrl_chunk *chunk = nullptr;
+  char *out = reserve_text(bound, &chunk);
   int n = 0;
-  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
-    unsigned char c = *p;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  // Most text holds no tab, carriage return or byte 128-255: it is stored
+  // as it is.
+  if (length <= cap && stored_unchanged(p, length)) {
+    std::memcpy(out, text, (size_t)length);
+    n = length;
+    const void *newline = memrchr(text, '\n', (size_t)length);
+    column = newline ? length - 1 - (int)(static_cast<const char *>(newline) - text) : column + length;
+  }
+  for (int i = n ? length : 0; i < length; ++i) {
+    unsigned char c = p[i];
     if (c >= 128) {
-      if (n < max_run)
-        run[n++] = eascii_lookup_table[c - 128];
+      if (n < cap)
+        out[n++] = eascii_lookup_table[c - 128];
       ++column;
     } else if (c == '\t') {
       int next = (column / 8 + 1) * 8;
       while (column < next) {
-        if (n < max_run)
-          run[n++] = ' ';
+        if (n < cap)
+          out[n++] = ' ';
         ++column;
       }
     } else if (c == '\n' || c == '\r') {
-      if (n < max_run)
-        run[n++] = (char)c;
+      if (n < cap)
+        out[n++] = (char)c;
       column = 0;
     } else {
-      if (n < max_run)
-        run[n++] = (char)c;
+      if (n < cap)
+        out[n++] = (char)c;
       ++column;
     }
   }
+  const int from = chunk->length;
+  chunk->length = (uint16_t)(from + n);
+  block_pos += n;
+  stored_bytes += n;
+  const uint64_t number = first_chunk + chunks.size() - 1;
+  if (skip > 0 && last_line == 0 && lines[0].length == 0) {
+    // The store was empty: its lines begin after the skipped newlines.
+    lines[0].chunk = number;
+    lines[0].offset = (uint16_t)(from + skip);
+    layout_origin_chunk = layout_chunk = number;
+    layout_origin_offset = layout_offset = from + skip;
+  }
 
-  vesk_textctrl_chunk *raw = chunk_take(text_color, raw_arena.copy(run, n), 0);
-  *raw_tail = raw;
-  raw_tail = &raw->next;
-  add_chunk_line_array(raw);
+  if (!layout_suspended) {
+    layout_text(chunks.size() - 1, from + skip, from + n);
+  } else if (stored_bytes > (long long)max_lines * bytes_per_line_bound) {
+    // Text held back for too long is laid out anyway, so that it can be
+    // dropped like any other.
+    layout_pending();
+  }
+  drop_excess_lines();
 }
 
-vesk_textctrl_line *vesk_textctrl_store::get_or_create_line(int index)
+// ---------------------------------------------------------------------------
+// Layout
+
+void vesk_textctrl_store::start_line(uint64_t chunk, int offset)
 {
-  if (index < 0)
-    return nullptr;
-  if (index >= line_capacity) {
-    int new_capacity = line_capacity;
-    while (index >= new_capacity)
-      new_capacity += line_block;
-    auto **grown =
-        static_cast<vesk_textctrl_line **>(std::realloc(lines, (size_t)new_capacity * sizeof(vesk_textctrl_line *)));
-    if (!grown) {
-      library_code_notify("Error in vesk_textctrl, out of memory for the line array.", NOTIFY_ALLOC, 0);
-      std::abort();
+  lines.push_back(vesk_textctrl_line{chunk, (uint16_t)offset, 0, 0});
+  ++last_line;
+  if (!scroll_hold && !top_anchored)
+    bottom_line = last_line;
+  open_width = 0;
+  open_unwrappable = 0;
+}
+
+void vesk_textctrl_store::end_open_line(int ends_with_newline)
+{
+  lines.back().ends_with_newline = (uint8_t)ends_with_newline;
+}
+
+// Cuts the open line before its character `at`; the rest becomes the new
+// open line.
+void vesk_textctrl_store::cut_open_line(int at)
+{
+  vesk_textctrl_line &line = lines.back();
+  size_t c = (size_t)(line.chunk - first_chunk);
+  int offset = line.offset;
+  int left = at;
+  while (left > 0) {
+    int n = chunks[c].length - offset;
+    if (left <= n) {
+      offset += left;
+      left = 0;
+    } else {
+      left -= n;
+      ++c;
+      offset = 0;
     }
-    std::memset(grown + line_capacity, 0, (size_t)(new_capacity - line_capacity) * sizeof(vesk_textctrl_line *));
-    lines = grown;
-    line_capacity = new_capacity;
   }
-  vesk_textctrl_line *line = lines[index];
-  if (!line) {
-    line = vesk_textctrl_line_pool.take_raw();
-    line->first = nullptr;
-    line->tail = &line->first;
-    line->ends_with_newline = 0;
-    lines[index] = line;
-  }
-  return line;
+  const int rest = line.length - at;
+  line.length = (uint16_t)at;
+  line.ends_with_newline = 0;
+  start_line(first_chunk + c, offset);
+  lines.back().length = (uint16_t)rest;
 }
 
-void vesk_textctrl_store::add_chunk_line_array(const vesk_textctrl_chunk *raw)
-{
-  const char *p = raw->text;
-  for (;;) {
-    const char *nl = std::strchr(p, '\n');
-    int length = nl ? (int)(nl - p) : (int)std::strlen(p);
-    // Empty pieces add nothing visible; only their newline counts.
-    if (length > 0)
-      add_chunk_line(p, length, raw);
-    if (!nl)
-      break;
-    get_or_create_line(last_line)->ends_with_newline = 1;
-    ++last_line;
-    get_or_create_line(last_line);
-    if (!scroll_hold && !top_anchored)
-      bottom_line = last_line;
-    p = nl + 1;
-  }
-}
-
-void vesk_textctrl_store::add_chunk_line(const char *text, int length, const vesk_textctrl_chunk *colour)
-{
-  vesk_textctrl_line *line = get_or_create_line(last_line);
-  int old_width = 0;
-  for (vesk_textctrl_chunk *c = line->first; c; c = c->next)
-    old_width += c->width;
-  int width = chunk_text_width(text, length);
-  vesk_textctrl_chunk *chunk = chunk_take(colour->color, line_arena.copy(text, length), width);
-  *line->tail = chunk;
-  line->tail = &chunk->next;
-  if (wrap_enabled && old_width + width >= view_width)
-    break_and_advance_line(line);
-}
-
-void vesk_textctrl_store::break_and_advance_line(vesk_textctrl_line *line)
+// The open line reached the window width: it is cut after the most recent
+// space or tab before the character that reached the width, or else just
+// before that character, as often as needed.
+void vesk_textctrl_store::wrap_open_line()
 {
   const int W = view_width;
-  while (line) {
-    // Find the byte that makes the line reach W, remembering the position
-    // just after the most recent space or tab before it.
-    int sum = 0;
-    int index = 0;
-    vesk_textctrl_chunk *hit_chunk = nullptr, *space_chunk = nullptr;
-    int hit_offset = 0, space_offset = 0;
-    bool have_space = false;
-    for (vesk_textctrl_chunk *c = line->first; c && !hit_chunk; c = c->next) {
-      const unsigned char *t = reinterpret_cast<const unsigned char *>(c->text);
-      for (int i = 0; t[i]; ++i, ++index) {
-        sum += char_width[t[i]];
+  for (;;) {
+    const vesk_textctrl_line &line = lines.back();
+    size_t c = (size_t)(line.chunk - first_chunk);
+    int offset = line.offset;
+    int left = line.length;
+    int sum = 0, index = 0, hit = -1, space = -1;
+    while (left > 0 && hit < 0 && c < chunks.size()) {
+      const vesk_textctrl_chunk &chunk = chunks[c];
+      int n = chunk.length - offset;
+      if (n > left)
+        n = left;
+      const unsigned char *t = reinterpret_cast<const unsigned char *>(chunk.text) + offset;
+      for (int k = 0; k < n; ++k, ++index) {
+        sum += char_width[t[k]];
         if (sum >= W) {
-          hit_chunk = c;
-          hit_offset = i;
+          hit = index;
           break;
         }
-        if (t[i] == ' ' || t[i] == '\t') {
-          have_space = true;
-          space_chunk = c;
-          space_offset = i + 1;
+        if (t[k] == ' ' || t[k] == '\t')
+          space = index + 1;
+      }
+      left -= n;
+      ++c;
+      offset = 0;
+    }
+    if (hit < 0) {
+      open_width = sum;
+      return;
+    }
+    if (space < 0 && hit == 0) {
+      // The first character alone fills the width: nothing to cut.
+      open_unwrappable = 1;
+      open_width = sum;
+      return;
+    }
+    cut_open_line(space >= 0 ? space : hit);
+  }
+}
+
+// Cuts the bytes [from, to) of a chunk into lines.
+void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to)
+{
+  const vesk_textctrl_chunk &chunk = chunks[chunk_index];
+  const uint64_t number = first_chunk + chunk_index;
+  const unsigned char *t = reinterpret_cast<const unsigned char *>(chunk.text);
+  const int W = view_width;
+  vesk_textctrl_line *line = &lines.back();
+  int length = line->length;
+  int width = open_width;
+  bool wrap = wrap_enabled && !open_unwrappable;
+  int i = from;
+  while (i < to) {
+    const unsigned char *newline = static_cast<const unsigned char *>(std::memchr(t + i, '\n', (size_t)(to - i)));
+    const int end = newline ? (int)(newline - t) : to;
+    while (i < end) {
+      if (length >= max_line_length) {
+        // An endless line (wrap off, or characters wider than the window)
+        // is cut so that it can be kept and dropped like the others.
+        line->length = (uint16_t)length;
+        line->ends_with_newline = 0;
+        start_line(number, i);
+        line = &lines.back();
+        length = 0;
+        width = 0;
+        wrap = wrap_enabled != 0;
+      }
+      int stop = end;
+      if (stop - i > max_line_length - length)
+        stop = i + (max_line_length - length);
+      if (!wrap) {
+        // The width only matters for wrapping.
+        length += stop - i;
+        i = stop;
+        continue;
+      }
+      while (i < stop) {
+        width += char_width[t[i++]];
+        ++length;
+        if (width >= W) {
+          line->length = (uint16_t)length;
+          open_width = width;
+          wrap_open_line();
+          line = &lines.back();
+          length = line->length;
+          width = open_width;
+          wrap = !open_unwrappable;
+          break;
         }
       }
     }
-    if (!hit_chunk)
-      return;  // narrower than the window
-    if (!have_space && index == 0)
-      return;  // the first byte alone fills the width: nothing to cut
-
-    vesk_textctrl_chunk *cut_chunk = have_space ? space_chunk : hit_chunk;
-    int cut_offset = have_space ? space_offset : hit_offset;
-    int cut_length = (int)std::strlen(cut_chunk->text);
-
-    // The upper line ends with `keep`; `moved` and its followers go down.
-    vesk_textctrl_chunk *keep, *moved;
-    if (cut_offset >= cut_length) {
-      keep = cut_chunk;
-      moved = cut_chunk->next;
-    } else if (cut_offset == 0) {
-      keep = nullptr;
-      for (vesk_textctrl_chunk *c = line->first; c != cut_chunk; c = c->next)
-        keep = c;
-      moved = cut_chunk;
-    } else {
-      const char *rest = cut_chunk->text + cut_offset;
-      int rest_length = cut_length - cut_offset;
-      moved = chunk_take(cut_chunk->color, line_arena.copy(rest, rest_length), chunk_text_width(rest, rest_length));
-      moved->next = cut_chunk->next;
-      cut_chunk->text[cut_offset] = 0;
-      cut_chunk->width = chunk_text_width(cut_chunk->text, cut_offset);
-      keep = cut_chunk;
+    if (newline) {
+      line->length = (uint16_t)length;
+      line->ends_with_newline = 1;
+      start_line(number, end + 1);
+      line = &lines.back();
+      length = 0;
+      width = 0;
+      wrap = wrap_enabled != 0;
+      i = end + 1;
     }
-    if (!keep) {
-      VESK_LOG(2, "Error in vesk_textctrl::calc_break_position(), broken chunk not in list?\n");
-      return;
-    }
-    keep->next = nullptr;
-    line->tail = &keep->next;
-
-    ++last_line;
-    if (!scroll_hold && !top_anchored)
-      bottom_line = last_line;
-    vesk_textctrl_line *next_line = get_or_create_line(last_line);
-    if (next_line->first) {
-      VESK_LOG(2, "Error in vesk_textctrl::calc_break_position(), next line has stuff in it?\n");
-      chunk_list_release(next_line->first);
-    }
-    next_line->first = moved;
-    next_line->tail = &next_line->first;
-    next_line->ends_with_newline = 0;
-    int next_width = 0;
-    for (vesk_textctrl_chunk *c = moved; c; c = c->next) {
-      next_width += c->width;
-      next_line->tail = &c->next;
-    }
-    line = next_width >= W ? next_line : nullptr;
   }
+  line->length = (uint16_t)length;
+  open_width = width;
+  layout_chunk = number;
+  layout_offset = to;
 }
 
-void vesk_textctrl_store::empty_lines()
+void vesk_textctrl_store::layout_pending()
 {
-  // Chunks only ever go to the line being filled, so nothing lies beyond it.
-  for (int i = 0; i <= last_line && i < line_capacity; ++i) {
-    vesk_textctrl_line *line = lines[i];
-    if (!line)
-      continue;
-    chunk_list_release(line->first);
-    line->first = nullptr;
-    line->tail = &line->first;
-    line->ends_with_newline = 0;
+  size_t c = (size_t)(layout_chunk - first_chunk);
+  int from = layout_offset;
+  if (layout_chunk < first_chunk) {
+    c = 0;
+    from = first_chunk_offset;
   }
+  for (; c < chunks.size(); ++c, from = 0)
+    layout_text(c, from, chunks[c].length);
 }
 
-void vesk_textctrl_store::release_raw_chunks()
+void vesk_textctrl_store::resume_layout()
 {
-  chunk_list_release(raw_first);
-  raw_first = nullptr;
-  raw_tail = &raw_first;
-  raw_arena.release();
+  layout_suspended = 0;
+  std::lock_guard<std::mutex> lock(store_mutex);
+  layout_pending();
+  drop_excess_lines();
 }
 
 void vesk_textctrl_store::recalc_line_sizes()
@@ -319,31 +414,117 @@ void vesk_textctrl_store::recalc_line_sizes()
   clear_mouse_selection();
   request_repaint();
   std::lock_guard<std::mutex> lock(store_mutex);
-  empty_lines();
-  line_arena.reset();
+  lines.clear();
+  lines.push_back(vesk_textctrl_line{layout_origin_chunk, (uint16_t)layout_origin_offset, 0, 0});
   last_line = 0;
   bottom_line = 0;
-  for (vesk_textctrl_chunk *raw = raw_first; raw; raw = raw->next)
-    add_chunk_line_array(raw);
+  open_width = 0;
+  open_unwrappable = 0;
+  layout_chunk = layout_origin_chunk;
+  layout_offset = layout_origin_offset;
+  layout_pending();
+  drop_excess_lines();
 }
+
+// ---------------------------------------------------------------------------
+// The scrollback limit
+
+void vesk_textctrl_store::set_max_lines(int n)
+{
+  max_lines = n < 2 ? 2 : n;
+  std::lock_guard<std::mutex> lock(store_mutex);
+  drop_excess_lines();
+}
+
+void vesk_textctrl_store::drop_excess_lines()
+{
+  const long long max_bytes = (long long)max_lines * bytes_per_line_bound;
+  int dropped = 0;
+  while (last_line > 0 && (last_line >= max_lines || stored_bytes > max_bytes)) {
+    lines.pop_front();
+    --last_line;
+    ++dropped;
+    // The text before the new first line goes with the dropped lines.
+    const vesk_textctrl_line &first = lines.front();
+    while (first_chunk < first.chunk && !chunks.empty()) {
+      stored_bytes -= chunks.front().length - first_chunk_offset;
+      chunks.pop_front();
+      ++first_chunk;
+      first_chunk_offset = 0;
+    }
+    stored_bytes -= first.offset - first_chunk_offset;
+    first_chunk_offset = first.offset;
+    layout_origin_chunk = first.chunk;
+    layout_origin_offset = first.offset;
+  }
+  if (!dropped)
+    return;
+  if (!chunks.empty())
+    while (blocks.size() > 1 && !in_block(chunks.front().text, blocks.front())) {
+      std::free(blocks.front());
+      blocks.pop_front();
+    }
+  dropped_total += dropped;
+
+  // Positions move down with the line numbers, so the view and the
+  // selection stay on the same text while it is kept.
+  bottom_line -= dropped;
+  if (!top_anchored) {
+    int visible = line_height > 0 ? view_height / line_height : 1;
+    int lowest = visible > 1 ? visible - 1 : 0;
+    if (lowest > last_line)
+      lowest = last_line;
+    if (bottom_line < lowest)
+      bottom_line = lowest;
+  } else if (bottom_line < 0) {
+    bottom_line = 0;
+  }
+  sel_start_line -= dropped;
+  sel_end_line -= dropped;
+  if (sel_end_line < 0) {
+    selection_active = 0;
+    sel_start_line = sel_start_offset = sel_end_line = sel_end_offset = 0;
+  } else if (sel_start_line < 0) {
+    sel_start_line = 0;
+    sel_start_offset = 0;
+  }
+  anchor_line -= dropped;
+  if (anchor_line < 0)
+    anchor_line = anchor_offset = 0;
+  cursor_line -= dropped;
+  if (cursor_line < 0)
+    cursor_line = cursor_offset = 0;
+  if (owner)
+    owner->store_lines_dropped(dropped);
+}
+
+// ---------------------------------------------------------------------------
 
 void vesk_textctrl_store::Clear()
 {
   clear_mouse_selection();
   request_repaint();
   std::lock_guard<std::mutex> lock(store_mutex);
-  empty_lines();
-  line_arena.release();
+  release_text();
+  lines.clear();
+  lines.push_back(vesk_textctrl_line{first_chunk, 0, 0, 0});
   last_line = 0;
   column = 0;
   bottom_line = 0;
   at_start = 1;
-  release_raw_chunks();
-  get_or_create_line(0);
+  layout_origin_chunk = layout_chunk = first_chunk;
+  layout_origin_offset = layout_offset = 0;
+  open_width = 0;
+  open_unwrappable = 0;
 }
 
 void vesk_textctrl_store::set_char_metrics(const int widths[256], int height)
 {
+  if (height == line_height && std::memcmp(char_width, widths, sizeof(char_width)) == 0) {
+    // The same font again: the lines stay as they are.
+    request_repaint();
+    return;
+  }
   std::memcpy(char_width, widths, sizeof(char_width));
   line_height = height;
   recalc_line_sizes();
@@ -361,6 +542,9 @@ void vesk_textctrl_store::get_character_pixel_sizes(int *width, int *height) con
   if (height)
     *height = line_height;
 }
+
+// ---------------------------------------------------------------------------
+// View arithmetic
 
 int vesk_textctrl_store::get_visible_line_count() const
 {
@@ -427,40 +611,36 @@ void vesk_textctrl_store::translate_xy_to_line_and_offset(int x, int y, int *lin
     *offset_out = 0;
     return;
   }
-  int computed;
+  int line;
   if (top_anchored)
-    computed = (bottom_line > 0 ? bottom_line : 0) + floor_div(y, h);
+    line = (bottom_line > 0 ? bottom_line : 0) + floor_div(y, h);
   else
-    computed = bottom_line + floor_div(y - (view_height - h), h);
-  int line = computed;
+    line = bottom_line + floor_div(y - (view_height - h), h);
   if (line > last_line)
     line = last_line;
   if (line < 0)
     line = 0;
 
-  vesk_textctrl_line *l = line < line_capacity ? lines[line] : nullptr;
-  if (!l) {
-    if (computed != 0)
-      VESK_LOG(2, "Error in vesk_textctrl::translate_xy_to_line_and_offset(), null line %d\n", computed);
-    *line_out = last_line;
-    *offset_out = 0;
-    return;
-  }
-  int target = x > 0 ? x : 0;
-  int sum = 0, index = 0;
-  for (vesk_textctrl_chunk *c = l->first; c; c = c->next) {
-    for (const unsigned char *t = reinterpret_cast<const unsigned char *>(c->text); *t; ++t, ++index) {
-      sum += char_width[*t];
+  const int target = x > 0 ? x : 0;
+  int sum = 0, index = 0, found = -1;
+  for_each_line_piece(line, [&](const char *text, int length, const vesk_textctrl_chunk &) {
+    if (found >= 0)
+      return;
+    const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
+    for (int i = 0; i < length; ++i, ++index) {
+      sum += char_width[t[i]];
       if (sum >= target) {
-        *line_out = line;
-        *offset_out = index;
+        found = index;
         return;
       }
     }
-  }
+  });
   *line_out = line;
-  *offset_out = index;
+  *offset_out = found >= 0 ? found : index;
 }
+
+// ---------------------------------------------------------------------------
+// Selection
 
 void vesk_textctrl_store::clear_mouse_selection()
 {
@@ -489,20 +669,19 @@ void vesk_textctrl_store::set_ordered_selection()
 namespace {
 
 // Appends the characters of a line whose index lies in [from, to].
-void append_line_range(std::string &out, const vesk_textctrl_line *line, int from, int to)
+void append_line_range(const vesk_textctrl_store &store, std::string &out, int line, int from, int to)
 {
   int index = 0;
-  for (const vesk_textctrl_chunk *c = line->first; c && index <= to; c = c->next) {
-    int length = (int)std::strlen(c->text);
+  store.for_each_line_piece(line, [&](const char *text, int length, const vesk_textctrl_chunk &) {
     int a = from - index, b = to - index;
     if (a < 0)
       a = 0;
     if (b > length - 1)
       b = length - 1;
     if (a <= b)
-      out.append(c->text + a, (size_t)(b - a + 1));
+      out.append(text + a, (size_t)(b - a + 1));
     index += length;
-  }
+  });
 }
 
 }  // namespace
@@ -510,65 +689,60 @@ void append_line_range(std::string &out, const vesk_textctrl_line *line, int fro
 int vesk_textctrl_store::build_selection_text(std::string &out) const
 {
   out.clear();
-  auto line_at = [this](int i) -> const vesk_textctrl_line * {
-    return i >= 0 && i < line_capacity ? lines[i] : nullptr;
-  };
-  const vesk_textctrl_line *start = line_at(sel_start_line);
-  if (!start) {
+  auto exists = [this](int i) { return i >= 0 && i <= last_line; };
+  if (!exists(sel_start_line)) {
     VESK_LOG(2, "Error in copy_selection_to_clipboard(), line %d NULL.\n", sel_start_line);
     return 0;
   }
   if (sel_start_line == sel_end_line) {
-    append_line_range(out, start, sel_start_offset, sel_end_offset);
+    append_line_range(*this, out, sel_start_line, sel_start_offset, sel_end_offset);
     return 1;
   }
-  append_line_range(out, start, sel_start_offset, INT_MAX);
-  if (start->ends_with_newline)
+  append_line_range(*this, out, sel_start_line, sel_start_offset, INT_MAX);
+  if (line_ends_with_newline(sel_start_line))
     out += '\n';
   for (int i = sel_start_line + 1; i < sel_end_line; ++i) {
-    const vesk_textctrl_line *line = line_at(i);
-    if (!line) {
+    if (!exists(i)) {
       VESK_LOG(2, "Error in copy_selection_to_clipboard(), line %d NULL.\n", i);
       return 0;
     }
-    append_line_range(out, line, 0, INT_MAX);
-    if (line->ends_with_newline)
+    append_line_range(*this, out, i, 0, INT_MAX);
+    if (line_ends_with_newline(i))
       out += '\n';
   }
-  if (const vesk_textctrl_line *end = line_at(sel_end_line))
-    append_line_range(out, end, 0, sel_end_offset);
+  if (exists(sel_end_line))
+    append_line_range(*this, out, sel_end_line, 0, sel_end_offset);
   return 1;
 }
 
 int vesk_textctrl_store::get_line_text(int index, Buffer &out) const
 {
   out.clear();
-  if (index < 0 || index >= line_capacity || !lines[index])
+  if (index < 0 || index > last_line)
     return 0;
-  for (const vesk_textctrl_chunk *c = lines[index]->first; c; c = c->next)
-    out.append(c->text);
+  for_each_line_piece(index, [&](const char *text, int length, const vesk_textctrl_chunk &) {
+    for (int i = 0; i < length; ++i)
+      out.append_char(text[i]);
+  });
   return 1;
 }
 
 int vesk_textctrl_store::line_length(int index) const
 {
-  if (index < 0 || index >= line_capacity || !lines[index])
+  if (index < 0 || index > last_line)
     return 0;
-  int n = 0;
-  for (const vesk_textctrl_chunk *c = lines[index]->first; c; c = c->next)
-    n += (int)std::strlen(c->text);
-  return n;
+  return lines[(size_t)index].length;
 }
 
-long vesk_textctrl_store::count_line_chunks() const
+int vesk_textctrl_store::line_ends_with_newline(int index) const
 {
-  long n = 0;
-  for (int i = 0; i <= last_line && i < line_capacity; ++i)
-    if (lines[i])
-      for (const vesk_textctrl_chunk *c = lines[i]->first; c; c = c->next)
-        ++n;
-  return n;
+  if (index < 0 || index > last_line)
+    return 0;
+  return lines[(size_t)index].ends_with_newline;
 }
+
+// ---------------------------------------------------------------------------
+// Colour flash
 
 vesk_color vesk_textctrl_store::GetColorFromHexString(const char *text)
 {
@@ -613,6 +787,15 @@ std::vector<std::string> split_words(const char *text)
   return words;
 }
 
+void free_flash(vesk_textctrl_flash *flash)
+{
+  while (vesk_textctrl_flash_segment *seg = flash->segments) {
+    flash->segments = seg->next;
+    delete seg;
+  }
+  delete flash;
+}
+
 }  // namespace
 
 int vesk_textctrl_store::add_colorflash(const char *text, int *total_out)
@@ -627,33 +810,56 @@ int vesk_textctrl_store::add_colorflash(const char *text, int *total_out)
     VESK_LOG(2, "vesk_textctrl::parse_colorflash() - bad duration.\n");
     return 0;
   }
+  // A flash lasts at most max_flash_steps steps in all: a segment that would
+  // go past them is shortened and the rest of the payload ignored. A segment
+  // takes its duration plus one step (one step when the duration is 0 or less).
+  int total = 0;
+  auto fit = [&total](int d) {
+    int steps = d > 0 ? d : 0;
+    if (steps >= max_flash_steps - total)
+      steps = max_flash_steps - total - 1;
+    total += steps + 1;
+    return d > 0 ? steps : d;
+  };
   auto *flash = new vesk_textctrl_flash;
   flash->current = c1;
-  flash->segments = new vesk_textctrl_flash_segment{c2, duration, 0, nullptr};
+  flash->segments = new vesk_textctrl_flash_segment{c2, fit(duration), 0, nullptr};
   flash->next = flash_list;
   flash_list = flash;
-  int64_t total = (int64_t)duration + 1;
 
   vesk_textctrl_flash_segment *last = flash->segments;
-  for (size_t i = 3; i < words.size(); i += 2) {
+  for (size_t i = 3; i < words.size() && total < max_flash_steps; i += 2) {
     vesk_color cn = GetColorFromHexString(word(i));
     int dn;
     if (!is_int(word(i + 1), &dn)) {
       VESK_LOG(2, "vesk_textctrl::parse_colorflash() - bad subsequent duration.\n");
       break;
     }
-    last->next = new vesk_textctrl_flash_segment{cn, dn, 0, nullptr};
+    last->next = new vesk_textctrl_flash_segment{cn, fit(dn), 0, nullptr};
     last = last->next;
-    total += (int64_t)dn + 1;
   }
-  // Durations of 0 or less still show for one step each.
-  if (total < 1)
-    total = 1;
-  if (total > INT_MAX)
-    total = INT_MAX;
+
+  // At most max_flashes live: the oldest (the last in the list) goes.
+  int count = 0;
+  for (vesk_textctrl_flash **link = &flash_list; *link; link = &(*link)->next) {
+    if (++count > max_flashes) {
+      vesk_textctrl_flash *oldest = *link;
+      *link = oldest->next;
+      free_flash(oldest);
+      break;
+    }
+  }
   if (total_out)
-    *total_out = (int)total;
+    *total_out = total;
   return 1;
+}
+
+int vesk_textctrl_store::flash_count() const
+{
+  int n = 0;
+  for (const vesk_textctrl_flash *f = flash_list; f; f = f->next)
+    ++n;
+  return n;
 }
 
 vesk_color vesk_textctrl_store::calc_colorflash_color()
@@ -698,10 +904,6 @@ void vesk_textctrl_store::free_flash_list()
 {
   while (vesk_textctrl_flash *flash = flash_list) {
     flash_list = flash->next;
-    while (vesk_textctrl_flash_segment *seg = flash->segments) {
-      flash->segments = seg->next;
-      delete seg;
-    }
-    delete flash;
+    free_flash(flash);
   }
 }

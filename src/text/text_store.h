@@ -1,39 +1,48 @@
-// The store behind every scrolling text area: coloured runs kept exactly as
-// they were appended (the raw chunks), the display lines cut from them at
-// newlines and word-wrap points, and the window-free half of the view (view
-// position, selection, hit testing, the colour-flash fade). The toolkit
-// window vesk_textctrl builds on this and only adds drawing and events.
+// The store behind every scrolling text area: the coloured text exactly as it
+// was appended (the chunks, each with the attributes the log export needs),
+// the display lines cut from it at newlines and word-wrap points, and the
+// window-free half of the view (view position, selection, hit testing, the
+// colour-flash fade). The toolkit window vesk_textctrl builds on this and
+// only adds drawing and events.
+//
+// The text is held once: chunks point into large text blocks, and a line is
+// only a position in the chunks and a length. The oldest lines are dropped
+// once the store holds more than max_lines lines (or more than
+// max_lines * bytes_per_line_bound bytes of text); line numbers then move
+// down by the number dropped, and the view, the selection and the owner are
+// told so that they keep showing the same text.
 #ifndef OMBRITH_TEXT_TEXT_STORE_H
 #define OMBRITH_TEXT_TEXT_STORE_H
 
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 
 #include "gfx/color.h"
-#include "text/text_arena.h"
 #include "util/buffer.h"
-#include "util/platform.h"
 
-// One piece of text in one colour. Raw chunks have width 0; line chunks
-// carry the pixel width of their text in the current font.
+// One piece of stored text in one colour: newlines included, tabs already
+// expanded, bytes 128-255 already replaced. `flags` and `code` are the
+// attribute and colour code in effect when it arrived (for the log export).
 struct vesk_textctrl_chunk {
-  vesk_color color;
-  char *text;  // NUL-terminated; never holds a newline once in a line
-  vesk_textctrl_chunk *next;
-  int width;
+  const char *text;  // inside one of the store's text blocks; not NUL-terminated
+  uint16_t length;
+  uint8_t red, green, blue;
+  uint8_t flags;
+  uint8_t code;
+
+  vesk_color color() const { return vesk_color(red, green, blue); }
 };
 
-// One display line.
+// One display line: where its first character is and how many it has (the
+// newline that ended it is not counted).
 struct vesk_textctrl_line {
-  vesk_textctrl_chunk *first;
-  vesk_textctrl_chunk **tail;  // where the next chunk is attached
-  int ends_with_newline;       // 1: ended by a newline in the text
+  uint64_t chunk;     // number of the chunk holding the first character
+  uint16_t offset;    // of that character in the chunk (may equal its length)
+  uint16_t length;
+  uint8_t ends_with_newline;  // 1: ended by a newline in the text
 };
-
-// Shared by every text store: 262144-byte blocks of chunk records, and
-// blocks of line records.
-extern vesk_memory_pool<vesk_textctrl_chunk> vesk_textctrl_chunk_pool;
-extern vesk_memory_pool<vesk_textctrl_line> vesk_textctrl_line_pool;
 
 // ASCII stand-in for each byte 128-255.
 extern const char eascii_lookup_table[129];
@@ -54,9 +63,24 @@ struct vesk_textctrl_flash {
 
 extern const vesk_color selected_background_color;
 
+// Told when the oldest lines of a store were dropped (so that positions kept
+// outside the store can move down with the line numbers).
+class vesk_textctrl_store_owner {
+public:
+  virtual ~vesk_textctrl_store_owner() {}
+  virtual void store_lines_dropped(int count) = 0;
+};
+
 class vesk_textctrl_store {
 public:
-  enum { line_block = 65536, max_run = 5999 };
+  enum {
+    max_run = 5999,              // bytes kept of one append
+    max_line_length = 65535,     // characters; a longer line is cut like a wrap
+    max_flashes = 16,            // live colour flashes; a new one replaces the oldest
+    max_flash_steps = 3000,      // one minute at one step per 20 ms tick
+    bytes_per_line_bound = 256,  // text kept: at most this many bytes per allowed line
+  };
+  static const int default_max_lines = 500000;
 
   vesk_textctrl_store();
   virtual ~vesk_textctrl_store();
@@ -65,19 +89,26 @@ public:
 
   // Store operations.
   void AppendRawText(const char *text);
+  void append_text(const char *text, int length);
   void SetTextColor(const vesk_color &foreground, const vesk_color &background);
+  // The attribute and colour code recorded with text appended from now on.
+  void set_text_attributes(int flags, int code);
   void Clear();
   // The font-dependent numbers: pixel width of each byte value and the line
-  // height. Lays everything out again.
+  // height. Lays everything out again when they changed.
   void set_char_metrics(const int widths[256], int height);
   void get_character_pixel_sizes(int *width, int *height) const;
 
-  // Layout steps.
-  vesk_textctrl_line *get_or_create_line(int index);
-  void add_chunk_line_array(const vesk_textctrl_chunk *raw);
-  void add_chunk_line(const char *text, int length, const vesk_textctrl_chunk *colour);
-  void break_and_advance_line(vesk_textctrl_line *line);
+  // While layout is suspended, appended text is kept but not cut into lines
+  // (so the view does not change); resuming cuts it.
+  void suspend_layout() { layout_suspended = 1; }
+  void resume_layout();
+
+  // Lays every kept chunk out again (font, width or wrap change).
   void recalc_line_sizes();
+  // The most lines kept (at least 2); drops at once what is now too much.
+  void set_max_lines(int lines);
+  int get_max_lines() const { return max_lines; }
 
   // View arithmetic. view_width and view_height are the control's size.
   int get_visible_line_count() const;
@@ -98,6 +129,42 @@ public:
   int get_line_text(int index, Buffer &out) const;
   // Characters in a line.
   int line_length(int index) const;
+  // 1 when line `index` exists and was ended by a newline.
+  int line_ends_with_newline(int index) const;
+
+  // Calls f(text, length, chunk) for each piece of a line, in order.
+  template <class F> void for_each_line_piece(int index, F f) const
+  {
+    if (index < 0 || index > last_line)
+      return;
+    const vesk_textctrl_line &line = lines[(size_t)index];
+    size_t c = (size_t)(line.chunk - first_chunk);
+    int offset = line.offset;
+    int left = line.length;
+    while (left > 0 && c < chunks.size()) {
+      const vesk_textctrl_chunk &chunk = chunks[c];
+      int n = chunk.length - offset;
+      if (n > left)
+        n = left;
+      if (n > 0) {
+        f(chunk.text + offset, n, chunk);
+        left -= n;
+      }
+      ++c;
+      offset = 0;
+    }
+  }
+  // Calls f(text, length, chunk) for every kept chunk in order (the first
+  // one without the part that belonged to dropped lines).
+  template <class F> void for_each_chunk(F f) const
+  {
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      const vesk_textctrl_chunk &chunk = chunks[c];
+      int skip = c == 0 ? first_chunk_offset : 0;
+      if (chunk.length > skip)
+        f(chunk.text + skip, chunk.length - skip, chunk);
+    }
+  }
 
   // Colour flash.
   static vesk_color GetColorFromHexString(const char *text);
@@ -107,26 +174,27 @@ public:
   // One step of every flash; the resulting background.
   vesk_color calc_colorflash_color();
   void free_flash_list();
+  int flash_count() const;
 
   // Asks for the view to be drawn again; the window overrides it.
   virtual void request_repaint() {}
 
-  // Number of chunks and stored bytes (for the stress figures).
-  long count_line_chunks() const;
+  // Figures for the memory benchmark.
+  long chunk_count() const { return (long)chunks.size(); }
+  long long stored_text_bytes() const { return stored_bytes; }
+  long long lines_dropped_total() const { return dropped_total; }
 
   std::mutex store_mutex;
   int char_width[256];
   int line_height;
-  vesk_textctrl_chunk *raw_first;
-  vesk_textctrl_chunk **raw_tail;
-  vesk_textctrl_line **lines;
-  int line_capacity;
   int last_line;
   int column;
   int at_start;
   int wrap_enabled;
   int last_width;
   vesk_color text_color;
+  int text_flags;
+  int text_code;
 
   // View.
   int view_width;
@@ -146,15 +214,43 @@ public:
   int drag_scroll_speed;
   vesk_textctrl_flash *flash_list;
 
-  // Where the chunk texts live: raw texts until Clear, line texts until the
-  // next relayout.
-  vesk_text_arena raw_arena;
-  vesk_text_arena line_arena;
+  // Told about dropped lines (the display showing this store); may be null.
+  vesk_textctrl_store_owner *owner;
 
 protected:
-  void empty_lines();
-  void release_raw_chunks();
+  // Layout of the chunks from (layout_chunk, layout_offset) to the end.
+  void layout_pending();
+  void layout_text(size_t chunk_index, int from, int to);
+  void start_line(uint64_t chunk, int offset);
+  void end_open_line(int ends_with_newline);
+  void wrap_open_line();
+  void cut_open_line(int at);
+  void drop_excess_lines();
+  void release_text();
+  char *reserve_text(int bytes, vesk_textctrl_chunk **chunk);
   int chunk_text_width(const char *text, int length) const;
+
+  std::deque<vesk_textctrl_chunk> chunks;
+  uint64_t first_chunk;      // number of chunks.front()
+  int first_chunk_offset;    // bytes of chunks.front() that belonged to dropped lines
+  std::deque<vesk_textctrl_line> lines;
+  std::deque<char *> blocks; // text blocks, oldest first
+  char *block_pos;           // free space of the newest block
+  char *block_end;
+  long long stored_bytes;    // kept text
+  long long dropped_total;
+  int max_lines;
+
+  int layout_suspended;
+  // Where a relayout starts: the first kept line, or, right after Clear, the
+  // first text after the newlines it began with (kept for the render list,
+  // not shown).
+  uint64_t layout_origin_chunk;
+  int layout_origin_offset;
+  uint64_t layout_chunk;  // text up to here is cut into lines
+  int layout_offset;
+  int open_width;         // pixel width of the line being filled
+  int open_unwrappable;   // its first character alone fills the width
 };
 
 #endif

@@ -27,6 +27,7 @@ vesk_textctrl::vesk_textctrl(wxWindow *parent, wxWindowID id, const wxString &na
 {
   view_width = bitmap->GetWidth();
   view_height = bitmap->GetHeight();
+  set_max_lines(scrollback_lines);
   if (global_font)
     set_display_font(global_font);
 }
@@ -87,9 +88,8 @@ void vesk_textctrl::repaint_dc(vesk_bitmap &bmp)
 
 void vesk_textctrl::render_line(vesk_bitmap &bmp, int index, int y)
 {
-  if (index < 0 || index >= line_capacity || !lines[index] || !display_font)
+  if (index < 0 || index > last_line || !display_font)
     return;
-  const vesk_textctrl_line *line = lines[index];
 
   // Selected characters of this line: [sel_from, sel_to], inclusive.
   int sel_from = INT_MAX, sel_to = -1;
@@ -113,38 +113,42 @@ void vesk_textctrl::render_line(vesk_bitmap &bmp, int index, int y)
 
   const int W = bmp.GetWidth();
   int x = 1;
-  int start = 0;  // character index of the chunk's first character
-  char piece[max_run + 1];
-  for (const vesk_textctrl_chunk *c = line->first; c && x < W; c = c->next) {
-    int length = (int)std::strlen(c->text);
+  int start = 0;  // character index of the piece's first character
+  // Pieces are copied out to be drawn as NUL-terminated text; what lies
+  // beyond the right edge is never drawn, so a long piece is drawn in parts
+  // until the pen passes the edge.
+  enum { part_size = 1024 };
+  char part[part_size + 1];
+  for_each_line_piece(index, [&](const char *text, int length, const vesk_textctrl_chunk &chunk) {
+    const vesk_color colour = chunk.color();
+    // Up to three stretches: before, inside and after the selection.
     int a = sel_from - start, b = sel_to == INT_MAX ? INT_MAX : sel_to - start;
     if (a < 0)
       a = 0;
     if (b >= length)
       b = length - 1;
-    if (a > b || a >= length) {
-      bmp.RenderTextTransparent(*display_font, c->text, x, y, c->color);
-      x += c->width;
-    } else {
-      // Up to three pieces: before, selected, after.
-      const int cuts[4] = {0, a, b + 1, length};
-      for (int k = 0; k < 3; ++k) {
-        int n = cuts[k + 1] - cuts[k];
-        if (n <= 0)
-          continue;
-        std::memcpy(piece, c->text + cuts[k], (size_t)n);
-        piece[n] = 0;
+    int cuts[4] = {0, length, length, length};
+    if (a <= b && a < length) {
+      cuts[1] = a;
+      cuts[2] = b + 1;
+    }
+    for (int k = 0; k < 3; ++k) {
+      for (int at = cuts[k]; at < cuts[k + 1] && x < W;) {
+        int n = cuts[k + 1] - at;
+        if (n > part_size)
+          n = part_size;
+        std::memcpy(part, text + at, (size_t)n);
+        part[n] = 0;
         if (k == 1)
-          bmp.RenderText(*display_font, piece, x, y, c->color, selected_background_color);
+          bmp.RenderText(*display_font, part, x, y, colour, selected_background_color);
         else
-          bmp.RenderTextTransparent(*display_font, piece, x, y, c->color);
-        int w = 0;
-        display_font->GetTextSize(piece, &w, nullptr);
-        x += w;
+          bmp.RenderTextTransparent(*display_font, part, x, y, colour);
+        x += chunk_text_width(part, n);
+        at += n;
       }
     }
     start += length;
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -158,13 +158,7 @@ protected:
   }
 
   // Everything written into the main display so far.
-  std::string shown() const
-  {
-    std::string text;
-    for (const vesk_render_list *e = mw->main_text_display->render_first; e; e = e->next)
-      text.append(e->text, (size_t)e->length);
-    return text + mw->main_text_display->pending_run;
-  }
+  std::string shown() const { return mw->main_text_display->render_list_text(); }
 
   void clear_shown() { mw->main_text_display->clear_scrollback(); }
 

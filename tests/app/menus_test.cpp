@@ -348,7 +348,8 @@ TEST_F(Menus, MapSizeItemsFollowTheAutomapAndDockedMapSwitchesItOn)
   const step steps[] = {{71, 11, 15}, {72, 15, 11}, {73, 11, 7}, {74, 7, 9}, {75, 9, 7}, {75, 7, 5}, {75, 5, 5},
                         {75, 6, 5},   {74, 5, 7}};
   for (const step &s : steps) {
-    MConfig::SetAutomapSize(s.before);
+    // The map's own size (an even one becomes odd: 6 is 7 here).
+    mw->set_automap_size(s.before);
     choose(s.id);
     EXPECT_EQ(MConfig::GetAutomapSize(), s.after) << s.id << " from " << s.before;
   }

@@ -509,3 +509,25 @@ TEST_F(Popups, TheRowFollowsThePopupButtonsOption)
   global_font = saved;
   mw->global_font_resync();
 }
+
+TEST_F(Popups, AClosedPopupSetsItsScrollBarWhenOpened)
+{
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  log_in("Thorin");
+  record("window_create", "log\nLog\n30 4\n\n");
+  vesk_popup_window *w = manager().find_window("log");
+  std::string lines;
+  for (int i = 0; i < 200; ++i)
+    lines += "line " + std::to_string(i) + "\n";
+  receive(framed("append", "log") + lines + ";tunappend;");
+  // Out of sight the scroll bar waits.
+  EXPECT_EQ(w->display->scrollbar_stale, 1);
+  mw->toggle_popup_window(1);
+  ASSERT_TRUE(w->IsShown());
+  EXPECT_EQ(w->display->scrollbar_stale, 0);
+  int position = 0, range = 0, thumb = 0;
+  w->display->text_control->get_scrollbar_data(&position, &range, &thumb);
+  EXPECT_GT(range, thumb);
+  EXPECT_EQ(w->display->scroll_bar->GetRange(), range);
+  EXPECT_EQ(w->display->scroll_bar->GetThumbPosition(), position);
+}

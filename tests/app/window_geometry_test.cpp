@@ -202,8 +202,10 @@ TEST_F(WindowSize, ShrinkingStopsWhereEveryPanelStillFits)
   EXPECT_GE(mw->input_window->GetSize().y, MConfig::GetInputHeight());
   EXPECT_LE(mw->input_window->GetRect().GetBottom(), client.y);
 
-  // A taller command line raises the minimum.
-  int before = min.y;
+  // A taller command line raises the minimum (with the docked map switched
+  // off: the map's column beside the text may be the taller one).
+  mw->set_automap_display_enable(0);
+  int before = mw->GetMinClientSize().y;
   MConfig::SetInputHeight(MConfig::GetInputHeight() + 100);
   mw->resize();
   EXPECT_EQ(mw->GetMinClientSize().y, before + 100);

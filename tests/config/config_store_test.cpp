@@ -767,3 +767,123 @@ TEST_F(ConfigStore, FontsFollowTheConfiguration)
     *f = nullptr;
   }
 }
+
+namespace {
+
+// The inode of a file: a save replaces the file (a new inode), a skipped
+// save leaves it.
+ino_t inode_of(const std::string &path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+size_t count_of(const std::string &haystack, const std::string &needle)
+{
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+    ++n;
+  return n;
+}
+
+} // namespace
+
+TEST_F(ConfigStore, ARunMakesAtMostSixteenNewCharacterFiles)
+{
+  load_system_config();
+  for (int i = 1; i <= 100; ++i) {
+    std::string name = "Hero" + std::to_string(i);
+    MConfig::UseConfig(name.c_str());
+    ASSERT_EQ(MConfig::current()->name, name);
+    MConfig::SetInputHeight(24 + i);
+  }
+  save_system_config();
+  EXPECT_EQ(list_dir(dir + "/char_configs").size(), 16u);
+  EXPECT_TRUE(exists(char_file("Hero16")));
+  EXPECT_FALSE(exists(char_file("Hero17")));
+  EXPECT_EQ(count_of(log->text(), "keep their settings in memory only"), 1u);
+  EXPECT_TRUE(contains(log->text(), "'Hero17' and later new names keep their settings in memory only"));
+  // The names beyond keep their settings while the client runs; only so many
+  // of them are kept.
+  EXPECT_EQ(MConfig::GetInputHeight(), 124);
+  EXPECT_LE(MConfig::Instance()->configs.size(), 16u + MConfig::MAX_MEMORY_ONLY_CONFIGS);
+  MConfig::UseConfig("Hero99");
+  EXPECT_EQ(MConfig::GetInputHeight(), 123);
+  MConfig::UseConfig("Hero5");
+  EXPECT_EQ(MConfig::GetInputHeight(), 29);
+
+  // A character with a file from an earlier run is loaded as ever.
+  restart();
+  MConfig::UseConfig("Hero3");
+  EXPECT_EQ(MConfig::GetInputHeight(), 27);
+  MConfig::UseConfig("Hero40");
+  EXPECT_EQ(MConfig::GetInputHeight(), 27);  // a copy of the current one, as for any new name
+}
+
+TEST_F(ConfigStore, SavingWritesOnlyTheCharacterFilesThatChanged)
+{
+  write_char_file(char_file("Old"), "Old", "  <input_height>30</input_height>\n");
+  load_system_config();
+  for (const char *name : {"Ann", "Ben", "Old"})
+    MConfig::UseConfig(name);
+  save_system_config();
+  const ino_t ann = inode_of(char_file("Ann")), ben = inode_of(char_file("Ben")), old = inode_of(char_file("Old"));
+  ASSERT_NE(ann, 0u);
+
+  // Nothing changed: no character file is written again.
+  save_system_config();
+  EXPECT_EQ(inode_of(char_file("Ann")), ann);
+  EXPECT_EQ(inode_of(char_file("Ben")), ben);
+  EXPECT_EQ(inode_of(char_file("Old")), old);
+
+  // One setting of Ben: only his file, with the text a full save writes.
+  MConfig::UseConfig("Ben");
+  MConfig::SetInputHeight(70);
+  save_system_config();
+  EXPECT_EQ(inode_of(char_file("Ann")), ann);
+  EXPECT_NE(inode_of(char_file("Ben")), ben);
+  EXPECT_EQ(read_file(char_file("Ben")), MConfig::get_only("Ben")->config_file_text());
+  EXPECT_TRUE(contains(read_file(char_file("Ben")), "<input_height>70</input_height>"));
+
+  // A file that went missing is written again.
+  remove(char_file("Ann").c_str());
+  save_system_config();
+  EXPECT_EQ(read_file(char_file("Ann")), MConfig::get_only("Ann")->config_file_text());
+
+  // A file loaded in another form than a save writes is written in that form
+  // once; after that it is left alone.
+  write_char_file(char_file("Cat"), "Cat", "<input_height>31</input_height>");
+  MConfig::UseConfig("Cat");
+  save_system_config();
+  EXPECT_EQ(read_file(char_file("Cat")), MConfig::get_only("Cat")->config_file_text());
+  const ino_t cat = inode_of(char_file("Cat"));
+  save_system_config();
+  EXPECT_EQ(inode_of(char_file("Cat")), cat);
+}
+
+TEST_F(ConfigStore, ScrollbackLinesSetting)
+{
+  struct {
+    const char *in_file;  // nullptr: no element
+    int value;
+    const char *written;  // nullptr: not written
+  } cases[] = {
+      {nullptr, 500000, nullptr},
+      {"20000", 20000, "  <scrollback_lines>20000</scrollback_lines>\n"},
+      {"500000", 500000, "  <scrollback_lines>500000</scrollback_lines>\n"},  // set: kept even at the default
+      {"5", 100, "  <scrollback_lines>100</scrollback_lines>\n"},
+      {"999999999", 50000000, "  <scrollback_lines>50000000</scrollback_lines>\n"},
+      {"lots", 500000, nullptr},
+  };
+  for (const auto &c : cases) {
+    write_system_file(c.in_file ? std::string("  <scrollback_lines>") + c.in_file + "</scrollback_lines>\n" : "");
+    restart();
+    EXPECT_EQ(scrollback_lines, c.value) << (c.in_file ? c.in_file : "none");
+    save_system_config();
+    std::string text = read_file(system_file());
+    if (c.written)
+      EXPECT_TRUE(contains(text, c.written)) << text;
+    else
+      EXPECT_FALSE(contains(text, "scrollback_lines")) << text;
+  }
+}

@@ -103,7 +103,7 @@ bool e2e_client::wait_window(double seconds)
         if (!process_->running())
           return true;
         window_ = trimmed(run_capture("xdotool search --all --onlyvisible --pid " + std::to_string(process_->pid()) +
-                                      " --name '^Ombrith' 2>/dev/null | head -1"));
+                                      " --name '^Ombrith( - |$)' 2>/dev/null | head -1"));
         return !window_.empty();
       },
       seconds);
@@ -111,6 +111,31 @@ bool e2e_client::wait_window(double seconds)
     return false;
   run_capture("xdotool windowfocus --sync " + window_ + " 2>&1");
   return true;
+}
+
+bool e2e_client::window_geometry(int *x, int *y, int *width, int *height)
+{
+  if (window_.empty())
+    return false;
+  // "X=.. Y=.. WIDTH=.. HEIGHT=.." lines.
+  std::string shell = run_capture("xdotool getwindowgeometry --shell " + window_ + " 2>/dev/null");
+  auto value = [&](const std::string &name, int *out) {
+    size_t at = shell.find("\n" + name + "=");
+    if (at == std::string::npos && shell.compare(0, name.size() + 1, name + "=") == 0)
+      at = 0;
+    else if (at != std::string::npos)
+      ++at;
+    if (at == std::string::npos)
+      return false;
+    *out = std::atoi(shell.c_str() + at + name.size() + 1);
+    return true;
+  };
+  return value("X", x) && value("Y", y) && value("WIDTH", width) && value("HEIGHT", height);
+}
+
+void e2e_client::click_at(int x, int y)
+{
+  xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
 void e2e_client::xdotool(const std::string &arguments) { run_capture("xdotool " + arguments + " 2>&1"); }
@@ -181,12 +206,14 @@ struct screen_image {
   int problem = 0;
 };
 
-screen_image read_screen()
+// The whole screen, or only the window with that X identifier.
+screen_image read_screen(const std::string &window = "")
 {
   screen_image image;
-  // xwd writes the root window as an XWD file: a header of big-endian
-  // words, the colour map, then the pixel rows.
-  std::string xwd = run_capture("xwd -root -silent 2>/dev/null");
+  // xwd writes the window as an XWD file: a header of big-endian words, the
+  // colour map, then the pixel rows.
+  std::string xwd =
+      run_capture("xwd " + (window.empty() ? std::string("-root") : "-id " + window) + " -silent 2>/dev/null");
   if (xwd.size() < 100) {
     image.problem = -1;
     return image;
@@ -240,7 +267,13 @@ long count_screen_pixels(int red, int green, int blue) { return count_screen_pix
 
 long count_screen_pixels_in(int left, int top, int w, int h, int red, int green, int blue, int tolerance)
 {
-  screen_image image = read_screen();
+  return count_window_pixels_in("", left, top, w, h, red, green, blue, tolerance);
+}
+
+long count_window_pixels_in(const std::string &window, int left, int top, int w, int h, int red, int green, int blue,
+                            int tolerance)
+{
+  screen_image image = read_screen(window);
   if (image.problem)
     return image.problem;
   const long x0 = std::max(left, 0), y0 = std::max(top, 0);

@@ -44,6 +44,11 @@ public:
   // The main window's X window id (after wait_window).
   const std::string &window() const { return window_; }
 
+  // Position and size on the screen of the main window; false if unknown.
+  bool window_geometry(int *x, int *y, int *width, int *height);
+  // Moves the pointer there and presses the left button.
+  void click_at(int x, int y);
+
   // The client's debug log so far.
   std::string log() const;
   // Waits until the log contains `text`.
@@ -101,6 +106,11 @@ long count_screen_pixels(int red, int green, int blue);
 // The same inside the screen rectangle (left, top, w, h) (a negative size:
 // to the screen's edge), each component within `tolerance`.
 long count_screen_pixels_in(int left, int top, int w, int h, int red, int green, int blue, int tolerance = 2);
+
+// The same inside a rectangle of the window with that X identifier (its own
+// pixels, whatever covers it on the screen).
+long count_window_pixels_in(const std::string &window, int left, int top, int w, int h, int red, int green, int blue,
+                            int tolerance = 2);
 
 // The top-left corner of the first w x h rectangle in this colour on the
 // screen (each component within 2), scanning rows from the top; false when

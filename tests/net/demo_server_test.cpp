@@ -12,6 +12,7 @@
 #include "net/ssl_context.h"
 #include "net/stream_demux.h"
 #include "net/tcp_socket.h"
+#include "panels/automap_model.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST_F(DemoServerTest, DemoWorldLoginWalkAndQuit)
   EXPECT_EQ('@', (*map)[0]) << "no scroll on the first look";
   // The player's room sits in the middle of the room section.
   size_t rooms = 1 + 12 * 12 + 11 * 13 + 2 * 12 * 13;
-  EXPECT_EQ("JC", map->substr(rooms + 5 * 45 + 5 * 4, 2)) << "terrain 10, road and star marks";
+  EXPECT_EQ("JB", map->substr(rooms + 5 * 45 + 5 * 4, 2)) << "terrain 10, a road room";
 
   view.text.clear();
   ASSERT_TRUE(write_all(s, "north\n"));
@@ -442,6 +443,77 @@ TEST_F(DemoServerTest, DemoWorldLabelsTheButtonsAndUnderstandsThem)
     }));
     EXPECT_EQ(st.room_button, *view.last_record("b7"));
   }
+  s.disconnect_close();
+}
+
+TEST_F(DemoServerTest, DemoWorldMapHasWallsDoorsMarksAndLevels)
+{
+  demo_server_harness server;
+  ASSERT_TRUE(server.start_world()) << server.problem();
+  vesk_tcp_socket s;
+  connect(s, server.port());
+  world_view view;
+  vesk_stream_demux demux(&view);
+  ASSERT_TRUE(write_all(s, "_mClient 0123-abcd 1.096-mst-rc3\nthorin\nsecret\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Exits:") != std::string::npos; }));
+
+  // The Town Square in the middle: the grid the client reads.
+  const std::string *map = view.last_record("map");
+  ASSERT_NE(nullptr, map);
+  automap_grid g;
+  automap_read_payload(map->data(), (int)map->size(), g);
+  EXPECT_EQ(g.cell[11][11][CELL_TERRAIN], 10);
+  EXPECT_EQ(g.cell[11][11][CELL_FLAGS], ROOM_ROAD);
+  EXPECT_EQ(g.cell[13][9][CELL_FLAGS], ROOM_STAR) << "the guild";
+  EXPECT_EQ(g.cell[9][11][CELL_FLAGS], ROOM_UP) << "the temple's stair";
+  EXPECT_EQ(g.passage(13, 12), PASSAGE_GREEN) << "the shop's door";
+  EXPECT_EQ(g.passage(16, 11), PASSAGE_RED) << "the locked door to the smithy yard";
+  EXPECT_EQ(g.passage(12, 11), PASSAGE_OPEN) << "square to market";
+  EXPECT_EQ(g.passage(9, 10), PASSAGE_WALL) << "no way from the temple to the garden";
+  EXPECT_EQ(g.passage(1, 0), PASSAGE_OPEN) << "nothing between two empty cells";
+  // The forest path's trail to the clearing crosses a corner whose other
+  // diagonal has no rooms: that diagonal is left open for the trail.
+  EXPECT_EQ(g.corner_d1(12, 4), PASSAGE_OPEN);
+  EXPECT_EQ(g.corner_d2(12, 4), PASSAGE_OPEN);
+
+  struct step {
+    const char *command;
+    const char *record;
+    const char *payload;  // null: any
+    char first, last;     // of the map record, when given
+  };
+  const step steps[] = {
+      {"west", "map", nullptr, 'D', '\n'},
+      {"north", "walkfail", "0", 0, 0},
+      {"up", "map", nullptr, '@', 'A'},
+      {"down", "map", nullptr, '@', 'B'},
+      {"east", "map", nullptr, 'B', '\n'},
+      {"east", "areaname", "Ombrith Village", 0, 0},
+      {"east", "dirs", "on CE", 0, 0},
+      {"east", "walkfail", "1", 0, 0},
+      {"west", "map", nullptr, 'D', '\n'},
+      {"south", "map", nullptr, 'C', '\n'},
+  };
+  for (const step &st : steps) {
+    SCOPED_TRACE(st.command);
+    size_t seen = view.records.size();
+    view.text.clear();
+    ASSERT_TRUE(write_all(s, std::string(st.command) + "\n"));
+    const std::pair<std::string, std::string> *found = nullptr;
+    ASSERT_TRUE(read_until(s, demux, [&] {
+      for (size_t i = seen; i < view.records.size(); ++i)
+        if (view.records[i].first == st.record && (!st.payload || view.records[i].second == st.payload)) {
+          found = &view.records[i];
+          return true;
+        }
+      return false;
+    }));
+    if (st.first) {
+      EXPECT_EQ(found->second.front(), st.first);
+      EXPECT_EQ(found->second.back(), st.last);
+    }
+  }
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Hobb's General Store") != std::string::npos; }));
   s.disconnect_close();
 }
 

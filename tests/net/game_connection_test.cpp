@@ -77,13 +77,7 @@ protected:
   }
 
   // Everything written into the main display so far.
-  std::string shown() const
-  {
-    std::string text;
-    for (const vesk_render_list *e = mw->main_text_display->render_first; e; e = e->next)
-      text.append(e->text, (size_t)e->length);
-    return text + mw->main_text_display->pending_run;
-  }
+  std::string shown() const { return mw->main_text_display->render_list_text(); }
 
   bool shows(const std::string &text) const { return shown().find(text) != std::string::npos; }
 
@@ -132,6 +126,52 @@ TEST_F(GameConnection, FirstTickConnectsAndIdentifiesReadingStartsOnTheSecond)
   EXPECT_EQ(line, "look");
 }
 
+// A flood is read in bounded slices, each tick and each continuation taking
+// one, with nothing lost or reordered; a line queued meanwhile still goes out.
+TEST_F(GameConnection, FloodIsReadInSlicesCompleteAndInOrder)
+{
+  ASSERT_NO_FATAL_FAILURE(connect_and_identify());
+  const unsigned long long n = 3u << 20;
+  ASSERT_TRUE(server.start_flood(n));
+  mw->socket_send_command("typed during the flood");
+  const long long start_bytes = mw->received_bytes;
+  long long most_in_one_slice = 0;
+  int slices = 0;
+  long long deadline = test_now_ms() + 60000;
+  while (mw->received_bytes - start_bytes < (long long)n && test_now_ms() < deadline) {
+    long long before = mw->received_bytes;
+    if (mw->read_more_pending)
+      mw->continue_reading();
+    else
+      tick();
+    long long got = mw->received_bytes - before;
+    if (got > 0)
+      ++slices;
+    if (got > most_in_one_slice)
+      most_in_one_slice = got;
+  }
+  ASSERT_EQ(mw->received_bytes - start_bytes, (long long)n);
+  EXPECT_LE(most_in_one_slice, (1 << 20) + 10000);
+  EXPECT_GT(slices, 3);
+  std::string line;
+  EXPECT_TRUE(server.wait_line_containing("typed during the flood", &line)) << server.problem();
+
+  // The text as shown: the flood without its colour codes and carriage returns.
+  std::string expected;
+  const std::string bytes = demo_server_harness::flood_bytes(n);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == 27) {
+      while (i < bytes.size() && bytes[i] != 'm')
+        ++i;
+    } else if (bytes[i] != '\r') {
+      expected += bytes[i];
+    }
+  }
+  std::string all = shown();
+  ASSERT_GE(all.size(), expected.size());
+  EXPECT_TRUE(all.compare(all.size() - expected.size(), expected.size(), expected) == 0);
+}
+
 TEST_F(GameConnection, ReceivedTextRecordsEchoAndBell)
 {
   ASSERT_NO_FATAL_FAILURE(connect_and_identify());
@@ -147,11 +187,24 @@ TEST_F(GameConnection, ReceivedTextRecordsEchoAndBell)
   EXPECT_NE(log.text().find("no handler for tag 'nosuchrecord'"), std::string::npos) << log.text();
 
   // The colour reached the display: the run "Red" is bold red.
-  bool red = false;
-  for (const vesk_render_list *e = mw->main_text_display->render_first; e; e = e->next)
-    if (std::string(e->text, (size_t)e->length) == "Red")
-      red = e->color_code == 0x31 && e->flags == SGR_BOLD;
-  EXPECT_TRUE(red);
+  struct finder : vesk_render_list_visitor {
+    vesk_render_list entry{};
+    std::string joined;
+    bool red = false;
+    void begin_entry(const vesk_render_list &e) override
+    {
+      entry = e;
+      joined.clear();
+    }
+    void text(const char *t, int n) override { joined.append(t, (size_t)n); }
+    void end_entry() override
+    {
+      if (joined == "Red")
+        red = entry.color_code == 0x31 && entry.flags == SGR_BOLD;
+    }
+  } f;
+  mw->main_text_display->walk_render_list(f);
+  EXPECT_TRUE(f.red);
 
   ASSERT_TRUE(server.send("\xff\xfc\x01\xff\xfd\x01"));
   EXPECT_TRUE(tick_until([&] { return mw->input_local_echo_enabled() == 1; }));

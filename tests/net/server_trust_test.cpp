@@ -141,13 +141,7 @@ protected:
     EXPECT_EQ(line, std::string("_mClient ") + global_uuid + " 1.096-mst-rc3");
   }
 
-  std::string shown() const
-  {
-    std::string text;
-    for (const vesk_render_list *e = mw->main_text_display->render_first; e; e = e->next)
-      text.append(e->text, (size_t)e->length);
-    return text + mw->main_text_display->pending_run;
-  }
+  std::string shown() const { return mw->main_text_display->render_list_text(); }
 
   size_t count_shown(const std::string &text) const
   {

@@ -6,7 +6,7 @@
 
 #include <wx/frame.h>
 
-#include "../gfx/pixels.h"
+#include "pixels.h"
 #include "app/gui_app.h"
 #include "gfx/font.h"
 #include "gfx/images.h"

@@ -11,7 +11,7 @@
 
 #include <wx/frame.h>
 
-#include "../gfx/pixels.h"
+#include "pixels.h"
 #include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/main_window.h"
@@ -451,7 +451,8 @@ TEST_F(PanelWiring, LayoutPlacesThePanelsInBothDockingModes)
   ASSERT_TRUE(r.status_bar.shown);
   EXPECT_EQ(mw->status_bar->GetPosition(), wxPoint(r.status_bar.x, r.status_bar.y));
 
-  // Embedded: inside the text area, a fifth of its width, at its upper right.
+  // Embedded: inside the text area at its upper right, below the docked
+  // automap and as wide as it.
   MConfig::SetLayout(LAYOUT_EMBEDDED);
   mw->set_group_display_dock_state();
   mw->resize();
@@ -459,9 +460,15 @@ TEST_F(PanelWiring, LayoutPlacesThePanelsInBothDockingModes)
   EXPECT_EQ(mw->group_display->GetParent(), area);
   EXPECT_EQ(mw->group_display->dock_mode, 2);
   const int tw = area->GetSize().GetWidth();
-  EXPECT_EQ(mw->group_display->GetSize().GetWidth(), tw / 5);
-  EXPECT_EQ(mw->group_display->GetPosition(), wxPoint(tw - tw / 5 - 10, 10));
+  const wxSize map = mw->main_text_display->docked_automap->GetSize();
+  ASSERT_TRUE(mw->main_text_display->docked_automap->IsShown());
+  EXPECT_EQ(mw->group_display->GetSize().GetWidth(), map.GetWidth());
+  EXPECT_EQ(mw->group_display->GetPosition(), wxPoint(tw - map.GetWidth() - 2, 2 + map.GetHeight() + 10));
   EXPECT_TRUE(mw->group_display->IsShown());
+  // With the automap off the group display moves up into its place.
+  mw->set_automap_display_enable(0);
+  EXPECT_EQ(mw->group_display->GetPosition(), wxPoint(tw - map.GetWidth() - 2, 2));
+  mw->set_automap_display_enable(1);
 
   // The option switched off hides it.
   MConfig::SetGroupStatus(0);

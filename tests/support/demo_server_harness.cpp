@@ -291,4 +291,6 @@ bool demo_server_harness::abort_connection(int timeout_ms)
 
 bool demo_server_harness::start_flood(unsigned long long n) { return command("flood " + std::to_string(n)); }
 
+bool demo_server_harness::start_stream(int seconds) { return command("stream " + std::to_string(seconds)); }
+
 std::string demo_server_harness::flood_bytes(unsigned long long n) { return flood_text(0, (size_t)n); }

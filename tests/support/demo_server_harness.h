@@ -92,6 +92,10 @@ public:
   // Starts sending n bytes of coloured text as fast as the client reads; wait
   // for the end with wait_event("flooded").
   bool start_flood(unsigned long long n);
+  // Starts sending coloured text as fast as the client reads, for `seconds`;
+  // "streaming <bytes written so far>" events follow once a second, and
+  // "streamed <bytes> <milliseconds>" at the end.
+  bool start_stream(int seconds);
   // The exact bytes a flood of n bytes consists of.
   static std::string flood_bytes(unsigned long long n);
   // Sends one raw command line to the server.

@@ -31,20 +31,6 @@ public:
   int refreshes = 0;
 };
 
-struct render_entry {
-  std::string text;
-  int rgb, flags, code;
-  bool operator==(const render_entry &o) const
-  {
-    return text == o.text && rgb == o.rgb && flags == o.flags && code == o.code;
-  }
-};
-
-std::ostream &operator<<(std::ostream &os, const render_entry &e)
-{
-  return os << "{\"" << e.text << "\", " << std::hex << e.rgb << std::dec << ", " << e.flags << ", " << e.code << "}";
-}
-
 }  // namespace
 
 // A display 800 x 200 pixels with 8 x 20 characters: 10 visible lines.
@@ -62,14 +48,7 @@ protected:
 
   void feed(const std::string &bytes) { display.display_socket_data(bytes.data(), (int)bytes.size()); }
 
-  std::vector<render_entry> render_list()
-  {
-    display.rerender_flush();
-    std::vector<render_entry> out;
-    for (const vesk_render_list *e = display.render_first; e; e = e->next)
-      out.push_back({std::string(e->text, (size_t)e->length), (e->red << 16) | (e->green << 8) | e->blue, e->flags, e->color_code});
-    return out;
-  }
+  std::vector<render_entry> render_list() { return read_render_list(display); }
 
   vesk_textctrl_store store;
   recording_display display{&store};
@@ -138,6 +117,32 @@ TEST_F(Ansi, ResetCodeWritesTwiceTheViewPlusOneNewlines)
   EXPECT_EQ(display.current_rgb, 0xa0a0a0);
 }
 
+TEST_F(Ansi, ResetsWithNoTextBetweenAddNothingMore)
+{
+  feed("before\n");
+  const int start = store.last_line;
+  struct {
+    const char *bytes;
+    int added;  // lines added by this step
+  } steps[] = {
+      {"\x1b" "c", 21},
+      {"\x1b" "c\x1b" "c\x1b" "c", 0},   // a run of resets: nothing more
+      {"\x1b[31m\x1b" "c", 0},         // colour codes are not text
+      {"x\x1b" "c", 21},                // text between: a new screen
+      {"\x1b" "c", 0},
+  };
+  int expected = start;
+  for (const auto &step : steps) {
+    feed(step.bytes);
+    expected += step.added;
+    EXPECT_EQ(store.last_line, expected) << step.bytes;
+  }
+  // A taller view needs more newlines: only the difference is added.
+  store.view_height = 300;  // 15 lines: 31 newlines in all
+  feed("\x1b" "c");
+  EXPECT_EQ(store.last_line, expected + 10);
+}
+
 TEST_F(Ansi, SequencesSplitAcrossBlocksContinue)
 {
   const std::string bytes = "plain \x1b[1m\x1b[32mgreen\x1b[0m after\n";
@@ -165,11 +170,9 @@ TEST_F(Ansi, LongRunsAreBatchedButRecordedWhole)
   auto list = render_list();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].text, long_line + "\n");
-  // Four appends of at most 256 bytes each (the last one with the newline).
-  int raw = 0;
-  for (const vesk_textctrl_chunk *c = store.raw_first; c; c = c->next)
-    ++raw;
-  EXPECT_EQ(raw, 4);
+  // Four appends of at most 256 bytes each (the last one with the newline),
+  // held in one chunk since they follow each other in one colour.
+  EXPECT_EQ(store.chunk_count(), 1);
 }
 
 TEST_F(Ansi, PaletteSwitchAffectsOnlyLaterText)
@@ -221,14 +224,14 @@ TEST_F(Ansi, SuspendedTextAppearsOnResumeInItsColours)
             std::string::npos);
 }
 
-TEST_F(Ansi, RerenderShowsAtMost5999CharactersOfARun)
+TEST_F(Ansi, RerenderKeepsLongRunsWhole)
 {
   store.wrap_enabled = 0;
   std::string run(7000, 'y');
   feed(run);
   EXPECT_EQ(line_text(store, 0).size(), 7000u);
   display.rerender();
-  EXPECT_EQ(line_text(store, 0).size(), 5999u);
+  EXPECT_EQ(line_text(store, 0).size(), 7000u);
   EXPECT_EQ(render_list()[0].text.size(), 7000u);
 }
 
@@ -245,8 +248,8 @@ TEST_F(Ansi, ClearScrollbackEmptiesEverything)
 {
   feed("\x1b[31mred\n");
   display.clear_scrollback();
-  EXPECT_EQ(display.render_first, nullptr);
-  EXPECT_EQ(store.raw_first, nullptr);
+  EXPECT_EQ(display.render_list_length(), 0);
+  EXPECT_EQ(store.chunk_count(), 0);
   EXPECT_EQ(display.current_rgb, 0xa0a0a0);
   EXPECT_EQ(display.current_code, 55);
   feed("after\n");

@@ -104,11 +104,10 @@ TEST_F(Export, ClassesAndEscaping)
   EXPECT_EQ(export_text(), "plain\na <b> & c\nbolddim\n");
 }
 
-TEST_F(Export, PendingRunIsRecordedFirst)
+TEST_F(Export, AnUnfinishedLineIsExported)
 {
   feed("\x1b[34mprompt> ");
   EXPECT_EQ(export_text(), "prompt> ");
-  EXPECT_EQ(display.pending_run, "");
 }
 
 TEST_F(Export, OtherPalettesStillExportTheDefaultColours)
@@ -120,13 +119,16 @@ TEST_F(Export, OtherPalettesStillExportTheDefaultColours)
   EXPECT_NE(html.find("<span class=\"green\">green\n</span>"), std::string::npos);
 }
 
-TEST_F(Export, RunsAreCutAt5999Characters)
+TEST_F(Export, LongRunsAreExportedWhole)
 {
-  feed(std::string(7000, 'q'));
-  std::string text = export_text();
-  EXPECT_EQ(text, std::string(5999, 'q'));
+  // One colour for 7000 characters over many lines: nothing is cut.
+  std::string run;
+  for (int i = 0; i < 100; ++i)
+    run += std::string(69, 'q') + "\n";
+  feed(run);
+  EXPECT_EQ(export_text(), run);
   std::string html = export_html();
-  EXPECT_NE(html.find("<span class=\"white\">" + std::string(5999, 'q') + "</span>"), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"white\">" + run + "</span>"), std::string::npos);
 }
 
 TEST_F(Export, UnknownCodeGivesBogus)

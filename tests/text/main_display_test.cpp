@@ -91,7 +91,7 @@ TEST_F(MainDisplay, DelayedMessagesAreWrittenOnTheTick)
   // "//clear" empties the scrollback and its record.
   mw->clear_main_scrollback();
   EXPECT_EQ(tc->last_line, 0);
-  EXPECT_EQ(mw->main_text_display->render_first, nullptr);
+  EXPECT_EQ(mw->main_text_display->render_list_length(), 0);
   mw->display_set_color(1, 51);
   mw->display_write("bold yellow");
   EXPECT_EQ(colour_at(*tc, 0, 0), 0xffff55);

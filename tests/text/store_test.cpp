@@ -2,6 +2,7 @@
 // testing, copying and the colour-flash fade. No window involved.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,8 +12,6 @@
 #include "text_fixture.h"
 
 using strings = std::vector<std::string>;
-
-static_assert(sizeof(vesk_textctrl_chunk) == 40, "chunk records are 40 bytes (6553 per pool block)");
 
 // 100 pixels wide, 200 high; every character 10 pixels, lines 20 high.
 class Store : public ::testing::Test {
@@ -32,13 +31,13 @@ TEST_F(Store, LeadingNewlinesDroppedOnlyRightAfterClear)
   EXPECT_EQ(all_lines(store), strings({"word"}));
   store.AppendRawText("\n\n");
   EXPECT_EQ(all_lines(store), strings({"word", "", ""}));
-  EXPECT_EQ(store.lines[0]->ends_with_newline, 1);
-  EXPECT_EQ(store.lines[1]->ends_with_newline, 1);
-  EXPECT_EQ(store.lines[2]->ends_with_newline, 0);
+  EXPECT_EQ(store.line_ends_with_newline(0), 1);
+  EXPECT_EQ(store.line_ends_with_newline(1), 1);
+  EXPECT_EQ(store.line_ends_with_newline(2), 0);
 
   store.Clear();
   EXPECT_EQ(store.last_line, 0);
-  EXPECT_EQ(store.raw_first, nullptr);
+  EXPECT_EQ(store.chunk_count(), 0);
   store.AppendRawText("\nnext");
   EXPECT_EQ(all_lines(store), strings({"next"}));
 }
@@ -95,7 +94,7 @@ TEST_F(Store, WrapPositions)
     store.AppendRawText(c.in);
     EXPECT_EQ(all_lines(store), c.lines) << c.in;
     for (int i = 0; i < store.last_line; ++i)
-      EXPECT_EQ(store.lines[i]->ends_with_newline, 0) << c.in << " line " << i;
+      EXPECT_EQ(store.line_ends_with_newline(i), 0) << c.in << " line " << i;
   }
 }
 
@@ -120,8 +119,8 @@ TEST_F(Store, WrapAcrossColouredChunksKeepsColours)
   EXPECT_EQ(colour_at(store, 0, 5), 0xff0000);
   EXPECT_EQ(colour_at(store, 0, 6), 0x0000ff);
   EXPECT_EQ(colour_at(store, 1, 0), 0x0000ff);
-  EXPECT_EQ(store.lines[0]->ends_with_newline, 0);
-  EXPECT_EQ(store.lines[1]->ends_with_newline, 1);
+  EXPECT_EQ(store.line_ends_with_newline(0), 0);
+  EXPECT_EQ(store.line_ends_with_newline(1), 1);
 }
 
 TEST_F(Store, AnOpenLineContinuesWithTheNextAppend)
@@ -156,7 +155,7 @@ TEST_F(Store, AppendKeepsAtMost5999Bytes)
   store.wrap_enabled = 0;
   std::string big(7000, 'x');
   store.AppendRawText(big.c_str());
-  EXPECT_EQ(std::strlen(store.raw_first->text), 5999u);
+  EXPECT_EQ(store.stored_text_bytes(), 5999);
   EXPECT_EQ(line_text(store, 0).size(), 5999u);
   EXPECT_EQ(store.column, 7000);
 }
@@ -176,16 +175,19 @@ TEST_F(Store, BottomLineFollowsUnlessHeldOrTopAnchored)
   EXPECT_EQ(store.last_line, 7);
 }
 
-TEST_F(Store, LineArrayGrowsPastItsFirstBlock)
+TEST_F(Store, ManyLinesAcrossTextBlocks)
 {
+  // 70 000 lines and more than one 64 KB block of text.
   std::string many(5000, '\n');
   store.AppendRawText("x");
   for (int i = 0; i < 14; ++i)
     store.AppendRawText(many.c_str());
+  store.AppendRawText("y");
   EXPECT_EQ(store.last_line, 70000);
-  EXPECT_EQ(store.line_capacity, 2 * 65536);
   EXPECT_EQ(line_text(store, 0), "x");
-  EXPECT_EQ(store.lines[69999]->ends_with_newline, 1);
+  EXPECT_EQ(line_text(store, 70000), "y");
+  EXPECT_EQ(store.line_ends_with_newline(69999), 1);
+  EXPECT_EQ(store.stored_text_bytes(), 70002);
 }
 
 TEST_F(Store, ViewArithmetic)
@@ -309,6 +311,153 @@ TEST_F(Store, ClearAndRelayoutDropTheSelection)
   EXPECT_EQ(store.sel_end_line, 0);
 }
 
+// The scrollback limit: a store of at most 50 lines.
+class Scrollback : public Store {
+protected:
+  void SetUp() override
+  {
+    Store::SetUp();
+    store.set_max_lines(50);
+    store.owner = &owner;
+  }
+  void add_lines(int from, int to)
+  {
+    for (int i = from; i < to; ++i)
+      store.AppendRawText(("line " + std::to_string(i) + "\n").c_str());
+  }
+  struct recording_owner : vesk_textctrl_store_owner {
+    void store_lines_dropped(int count) override { dropped += count; }
+    int dropped = 0;
+  } owner;
+};
+
+TEST_F(Scrollback, OldestLinesGoAndTheHeldViewKeepsItsText)
+{
+  add_lines(0, 30);
+  // The player scrolled back to "line 20" at the bottom of the view.
+  store.scroll_hold = 1;
+  store.bottom_line = 20;
+  add_lines(30, 60);
+  EXPECT_EQ(store.last_line, 49);
+  EXPECT_EQ(line_text(store, 0), "line 11");
+  EXPECT_EQ(line_text(store, 48), "line 59");
+  EXPECT_EQ(owner.dropped, 11);
+  EXPECT_EQ(store.lines_dropped_total(), 11);
+  EXPECT_EQ(line_text(store, store.bottom_line), "line 20");
+
+  // Once that text is gone too, the view shows the oldest full screen kept.
+  add_lines(60, 80);
+  EXPECT_EQ(line_text(store, 0), "line 31");
+  EXPECT_EQ(store.bottom_line, 9);
+
+  // Following views stay at the end.
+  store.scroll_hold = 0;
+  add_lines(80, 81);
+  EXPECT_EQ(store.bottom_line, store.last_line);
+  EXPECT_EQ(store.last_line, 49);
+}
+
+TEST_F(Scrollback, SelectionMovesWithItsTextAndGoesWithIt)
+{
+  add_lines(0, 49);
+  // From "ne 5" to "lin" of line 7.
+  store.anchor_line = 5;
+  store.anchor_offset = 2;
+  store.cursor_line = 7;
+  store.cursor_offset = 2;
+  store.set_ordered_selection();
+  store.selection_active = 1;
+  std::string before;
+  ASSERT_EQ(store.build_selection_text(before), 1);
+  EXPECT_EQ(before, "ne 5\nline 6\nlin");
+
+  add_lines(49, 52);  // three lines dropped
+  EXPECT_EQ(store.sel_start_line, 2);
+  EXPECT_EQ(store.sel_end_line, 4);
+  std::string after;
+  ASSERT_EQ(store.build_selection_text(after), 1);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(store.has_mouse_selection(), 1);
+
+  // The start is dropped: what is left of the selection stays.
+  add_lines(52, 55);
+  EXPECT_EQ(store.sel_start_line, 0);
+  EXPECT_EQ(store.sel_start_offset, 0);
+  EXPECT_EQ(store.sel_end_line, 1);
+  ASSERT_EQ(store.build_selection_text(after), 1);
+  EXPECT_EQ(after, "line 6\nlin");
+
+  // All of it dropped: no selection.
+  add_lines(55, 60);
+  EXPECT_EQ(store.has_mouse_selection(), 0);
+}
+
+TEST_F(Scrollback, RelayoutAndTheKeptTextAfterADrop)
+{
+  add_lines(0, 100);
+  ASSERT_EQ(line_text(store, 0), "line 51");
+  std::string kept;
+  store.for_each_chunk([&](const char *text, int length, const vesk_textctrl_chunk &) { kept.append(text, (size_t)length); });
+  EXPECT_EQ(kept.substr(0, 8), "line 51\n");
+  EXPECT_EQ(kept.size(), (size_t)store.stored_text_bytes());
+
+  // A narrower view wraps every line in two: the oldest kept go.
+  store.view_width = 50;
+  store.recalc_line_sizes();
+  EXPECT_EQ(store.last_line, 49);
+  EXPECT_EQ(line_text(store, 49), "");
+  EXPECT_EQ(line_text(store, 48), " 99");
+  EXPECT_EQ(line_text(store, 47), "line");
+  EXPECT_EQ(line_text(store, 0), " 75");
+
+  // A lower limit applies at once.
+  store.set_max_lines(10);
+  EXPECT_EQ(store.last_line, 9);
+}
+
+TEST_F(Scrollback, LongLinesAreBoundedToo)
+{
+  // Without wrap, a line without a newline is cut at 65535 characters.
+  store.set_max_lines(1000);
+  store.wrap_enabled = 0;
+  std::string piece(5000, 'x');
+  for (int i = 0; i < 14; ++i)
+    store.AppendRawText(piece.c_str());
+  ASSERT_EQ(store.last_line, 1);
+  EXPECT_EQ(store.line_length(0), 65535);
+  EXPECT_EQ(store.line_length(1), 70000 - 65535);
+  EXPECT_EQ(store.line_ends_with_newline(0), 0);
+
+  // The text kept is bounded by the line limit as well: at most 256 bytes
+  // per allowed line, the oldest lines going first.
+  store.Clear();
+  store.set_max_lines(50);
+  std::string line(1000, 'y');
+  line += '\n';
+  for (int i = 0; i < 40; ++i)
+    store.AppendRawText(line.c_str());
+  EXPECT_LE(store.stored_text_bytes(), 50 * 256);
+  EXPECT_EQ(store.last_line, 12);
+}
+
+TEST_F(Scrollback, TextHeldBackWhileSuspendedIsStillBounded)
+{
+  store.suspend_layout();
+  add_lines(0, 10);
+  EXPECT_EQ(store.last_line, 0);
+  store.resume_layout();
+  EXPECT_EQ(store.last_line, 10);
+  EXPECT_EQ(line_text(store, 9), "line 9");
+
+  // A suspension that never ends cannot hold on to text without bound.
+  store.suspend_layout();
+  add_lines(10, 3000);
+  EXPECT_LE(store.stored_text_bytes(), 50 * 256);
+  EXPECT_LE(store.last_line, 49);
+  store.resume_layout();
+  EXPECT_EQ(line_text(store, store.last_line - 1), "line 2999");
+}
+
 TEST(ColourFlash, HexColours)
 {
   log_capture log(2);
@@ -387,4 +536,46 @@ TEST(ColourFlash, BadPayloads)
   EXPECT_NE(text.find("vesk_textctrl::parse_colorflash() - bad duration.\n"), std::string::npos);
   EXPECT_NE(text.find("vesk_textctrl::parse_colorflash() - bad subsequent duration.\n"), std::string::npos);
   EXPECT_NE(text.find("string too short"), std::string::npos);
+}
+
+TEST(ColourFlash, AtMostSixteenLiveFlashesOfAtMostAMinuteEach)
+{
+  vesk_textctrl_store store;
+  int total = 0;
+  // Twenty flashes, each in its own shade of blue: the four oldest go.
+  for (int i = 1; i <= 20; ++i) {
+    char payload[64];
+    std::snprintf(payload, sizeof(payload), "0000%02x 000000 100", i);
+    ASSERT_EQ(store.add_colorflash(payload, &total), 1);
+  }
+  EXPECT_EQ(store.flash_count(), 16);
+  int oldest_left = 255;
+  for (const vesk_textctrl_flash *f = store.flash_list; f; f = f->next)
+    oldest_left = f->current.blue < oldest_left ? f->current.blue : oldest_left;
+  EXPECT_EQ(oldest_left, 5);
+  EXPECT_EQ(store.flash_list->current.blue, 20);
+
+  // Durations are cut so that a flash ends within 3000 steps (a minute of
+  // 20 ms ticks), however its payload adds up.
+  store.free_flash_list();
+  struct {
+    const char *payload;
+    int total;
+  } cases[] = {
+      {"ff0000 000000 2147483647", 3000},
+      {"ff0000 000000 2000 00ff00 2000 0000ff 2000", 3000},
+      {"ff0000 000000 -5", 1},
+      {"ff0000 000000 10 00ff00 -3", 12},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(store.add_colorflash(c.payload, &total), 1) << c.payload;
+    EXPECT_EQ(total, c.total) << c.payload;
+    int steps = 0;
+    while (store.flash_list && steps <= 4000) {
+      store.calc_colorflash_color();
+      ++steps;
+    }
+    // The last step finds the entry without segments and removes it.
+    EXPECT_EQ(steps, c.total + 1) << c.payload;
+  }
 }

@@ -3,9 +3,11 @@
 #ifndef OMBRITH_TESTS_TEXT_FIXTURE_H
 #define OMBRITH_TESTS_TEXT_FIXTURE_H
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "text/ansi_interpreter.h"
 #include "text/text_store.h"
 
 // Every printable character `width` pixels wide, lines `height` high.
@@ -20,10 +22,10 @@ inline void set_fixed_metrics(vesk_textctrl_store &store, int width, int height)
 inline std::string line_text(const vesk_textctrl_store &store, int index)
 {
   std::string s;
-  if (index < 0 || index >= store.line_capacity || !store.lines[index])
+  if (index < 0 || index > store.last_line)
     return "<none>";
-  for (const vesk_textctrl_chunk *c = store.lines[index]->first; c; c = c->next)
-    s += c->text;
+  store.for_each_line_piece(index,
+                            [&](const char *text, int length, const vesk_textctrl_chunk &) { s.append(text, (size_t)length); });
   return s;
 }
 
@@ -40,16 +42,44 @@ inline int rgb_of(const vesk_color &c) { return (c.red << 16) | (c.green << 8) |
 // Colour of the character at `offset` in a line, or -1.
 inline int colour_at(const vesk_textctrl_store &store, int line, int offset)
 {
-  if (line < 0 || line > store.last_line || !store.lines[line])
-    return -1;
-  int index = 0;
-  for (const vesk_textctrl_chunk *c = store.lines[line]->first; c; c = c->next) {
-    int n = (int)std::string(c->text).size();
-    if (offset < index + n)
-      return rgb_of(c->color);
-    index += n;
-  }
-  return -1;
+  int index = 0, found = -1;
+  store.for_each_line_piece(line, [&](const char *, int length, const vesk_textctrl_chunk &chunk) {
+    if (found < 0 && offset >= index && offset < index + length)
+      found = rgb_of(chunk.color());
+    index += length;
+  });
+  return found;
 }
+
+// One entry of a display's render list, with its text joined.
+struct render_entry {
+  std::string text;
+  int rgb, flags, code;
+  bool operator==(const render_entry &o) const
+  {
+    return text == o.text && rgb == o.rgb && flags == o.flags && code == o.code;
+  }
+};
+
+inline std::ostream &operator<<(std::ostream &os, const render_entry &e)
+{
+  return os << "{\"" << e.text << "\", " << std::hex << e.rgb << std::dec << ", " << e.flags << ", " << e.code << "}";
+}
+
+inline std::vector<render_entry> read_render_list(const vesk_ansi_interpreter &display)
+{
+  struct reader : vesk_render_list_visitor {
+    std::vector<render_entry> entries;
+    void begin_entry(const vesk_render_list &e) override
+    {
+      entries.push_back({"", (e.red << 16) | (e.green << 8) | e.blue, e.flags, e.color_code});
+    }
+    void text(const char *text, int length) override { entries.back().text.append(text, (size_t)length); }
+    void end_entry() override {}
+  } r;
+  display.walk_render_list(r);
+  return r.entries;
+}
+
 
 #endif

@@ -473,10 +473,9 @@ TEST_F(View, DebugFillThenRepaintAndScroll)
   testing::internal::CaptureStdout();
   display->generate_debug_fill_data();
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("size of vesk_textctrl_chunk    40\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("size of vesk_textctrl_chunk    16\n"), std::string::npos) << out;
   EXPECT_NE(out.find("entries in render list "), std::string::npos);
   EXPECT_GE(tc->last_line, 100000);
-  EXPECT_EQ(display->render_first, nullptr);  // straight to the text control
   Buffer last;
   tc->get_line_text(tc->last_line - 1, last);
   EXPECT_NE(std::string(last.text).find(" characters written ("), std::string::npos) << last.text;
@@ -494,4 +493,41 @@ TEST_F(View, DebugFillThenRepaintAndScroll)
   display->scroll_amount(1000000);
   EXPECT_EQ(display->following, 1);
   draw_text();
+}
+
+// A view scrolled back keeps showing the same text, pixel for pixel, while
+// the oldest lines are dropped behind it; the scroll bar moves with the line
+// numbers and the next scroll step starts from the same place.
+TEST_F(View, HeldViewKeepsItsTextWhileOldLinesAreDropped)
+{
+  tc->set_max_lines(100);
+  fill(90);
+  display->disable_scrolling();
+  display->scroll_amount(-40);
+  ASSERT_EQ(tc->bottom_line, 50);
+  ASSERT_EQ(display->scroll_pos, 50);
+  Buffer shown;
+  tc->get_line_text(tc->bottom_line, shown);
+  ASSERT_STREQ(shown.text, "line 50");
+  pixel_grid before(draw_text());
+  display->set_scrollbar();
+  const int thumb_before = display->scroll_bar->GetThumbPosition();
+
+  for (int i = 90; i < 120; ++i)
+    display->write(("line " + std::to_string(i) + "\n").c_str());
+  display->set_scrollbar();
+  ASSERT_EQ(tc->lines_dropped_total(), 21);
+  EXPECT_EQ(tc->last_line, 99);
+  pixel_grid after(draw_text());
+  bool same = before.width() == after.width() && before.height() == after.height();
+  for (int y = 0; same && y < before.height(); ++y)
+    for (int x = 0; same && x < before.width(); ++x)
+      same = before.at(x, y) == after.at(x, y);
+  EXPECT_TRUE(same) << "the held view changed when older lines were dropped";
+  EXPECT_EQ(display->scroll_bar->GetThumbPosition(), thumb_before - 21);
+
+  display->scroll_amount(1);
+  tc->get_line_text(tc->bottom_line, shown);
+  EXPECT_STREQ(shown.text, "line 51");
+  EXPECT_EQ(display->scrolling_enabled(), 0);
 }

@@ -8,6 +8,8 @@
 //   line <escaped>        the client sent a line (its newline removed)
 //   sent <n>              the n bytes of a "send" are written to the connection
 //   flooded <n>           a flood is written completely
+//   streaming <n>         once a second during a stream: bytes written so far
+//   streamed <n> <ms>     a stream is over: n bytes written in ms milliseconds
 //   partial <escaped>     bytes without a final newline, when the connection ends
 //   disconnected          the connection ended, whichever side ended it
 //   handshake-failed <text>  a client connected but the TLS handshake failed
@@ -16,6 +18,7 @@
 // Commands (standard input, one per line):
 //   send <escaped>        send these bytes to the client
 //   flood <n>             send n bytes of coloured text as fast as the client reads
+//   stream <seconds>      send coloured text as fast as the client reads, for that long
 //   close                 write what is pending, end TLS cleanly, close
 //   abort                 drop the connection at once (TCP reset, no TLS close)
 //   quit                  exit; the end of standard input does the same
@@ -52,6 +55,7 @@ public:
     waits.clear();
     flood_total = flood_queued = 0;
     flooding = false;
+    streaming = false;
     emit("connected");
   }
 
@@ -66,6 +70,7 @@ public:
       current = nullptr;
     waits.clear();
     flooding = false;
+    streaming = false;
   }
 
   void on_handshake_failed(demo_client &, const std::string &reason) override
@@ -85,7 +90,15 @@ public:
       if (flood_queued == flood_total)
         waits.push_back({queued, "flooded " + std::to_string(flood_total)});
     }
+    if (streaming && demo_monotonic_ms() < stream_end_ms && client.pending() < (256u << 10)) {
+      // The stream text continues the flood cycle where the last piece ended.
+      server.send(client, flood_text(stream_queued, 64u << 10));
+      stream_queued += 64u << 10;
+      queued += 64u << 10;
+    }
     unsigned long long written = queued - client.pending();
+    if (streaming)
+      stream_written = written - stream_start_queued;
     while (!waits.empty() && waits.front().target <= written) {
       emit(waits.front().event);
       waits.pop_front();
@@ -106,7 +119,7 @@ public:
       server.stop();
       return;
     }
-    if (verb != "send" && verb != "flood" && verb != "close" && verb != "abort") {
+    if (verb != "send" && verb != "flood" && verb != "stream" && verb != "close" && verb != "abort") {
       emit("error unknown command " + verb);
       return;
     }
@@ -126,8 +139,8 @@ public:
     } else if (verb == "flood") {
       char *end = nullptr;
       unsigned long long n = std::strtoull(rest.c_str(), &end, 10);
-      if (rest.empty() || !end || *end || flooding) {
-        emit(flooding ? "error a flood is already running" : "error flood needs a byte count");
+      if (rest.empty() || !end || *end || flooding || streaming) {
+        emit(flooding || streaming ? "error a flood is already running" : "error flood needs a byte count");
         return;
       }
       flooding = true;
@@ -135,6 +148,21 @@ public:
       flood_queued = 0;
       if (n == 0)
         waits.push_back({queued, "flooded 0"});
+    } else if (verb == "stream") {
+      char *end = nullptr;
+      long seconds = std::strtol(rest.c_str(), &end, 10);
+      if (rest.empty() || !end || *end || seconds < 0 || seconds > 86400 || flooding || streaming) {
+        emit(flooding || streaming ? "error a flood is already running" : "error stream needs a number of seconds");
+        return;
+      }
+      streaming = true;
+      stream_start_ms = demo_monotonic_ms();
+      stream_end_ms = stream_start_ms + seconds * 1000;
+      stream_next_report_ms = stream_start_ms + 1000;
+      stream_start_queued = queued;
+      stream_queued = 0;
+      stream_written = 0;
+      on_output_progress(*current);
     } else if (verb == "close") {
       server.close_client(*current);
     } else {
@@ -143,6 +171,35 @@ public:
   }
 
   void on_input_end() override { server.stop(); }
+
+  int timer_ms() override
+  {
+    if (!streaming)
+      return -1;
+    long long now = demo_monotonic_ms();
+    long long next = std::min(stream_next_report_ms, stream_end_ms);
+    return next > now ? (int)(next - now) : 0;
+  }
+
+  void on_timer() override
+  {
+    if (!streaming || !current)
+      return;
+    long long now = demo_monotonic_ms();
+    if (now >= stream_end_ms) {
+      // Nothing more is queued; the event follows once the queued text is out.
+      streaming = false;
+      unsigned long long total = queued - stream_start_queued;
+      waits.push_back({queued, "streamed " + std::to_string(total) + " " +
+                                   std::to_string(std::max<long long>(now - stream_start_ms, 0))});
+      on_output_progress(*current);
+      return;
+    }
+    if (now >= stream_next_report_ms) {
+      emit("streaming " + std::to_string(stream_written));
+      stream_next_report_ms += 1000;
+    }
+  }
 
 private:
   struct wait_for_written {
@@ -157,6 +214,14 @@ private:
   bool flooding = false;
   unsigned long long flood_total = 0;
   unsigned long long flood_queued = 0;
+  // A stream: flood text until stream_end_ms, with a progress event a second.
+  bool streaming = false;
+  long long stream_start_ms = 0;
+  long long stream_end_ms = 0;
+  long long stream_next_report_ms = 0;
+  unsigned long long stream_start_queued = 0; // `queued` when the stream began
+  unsigned long long stream_queued = 0;       // stream bytes queued so far
+  unsigned long long stream_written = 0;      // of those, written to the connection
 };
 
 } // namespace

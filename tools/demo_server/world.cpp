@@ -169,70 +169,6 @@ int demo_world::exits_mask(int room) const
   return mask;
 }
 
-std::string demo_world::map_record(int room, int direction) const
-{
-  const room_def &here = demo_rooms[room];
-  // Grid cell (gx, gy), both odd, is the room (gx - 11) / 2 steps east and
-  // (gy - 11) / 2 steps south of the player.
-  auto room_at_cell = [&](int gx, int gy) -> int {
-    if (gx < 0 || gy < 0 || gx > 22 || gy > 22 || !(gx & 1) || !(gy & 1))
-      return -1;
-    return room_at(here.x + (gx - 11) / 2, here.y + (gy - 11) / 2, here.z);
-  };
-  auto linked = [&](int a, int b) {
-    if (a < 0 || b < 0)
-      return false;
-    for (int d = 0; d < demo_direction_count; ++d)
-      if (exit_target(a, d) == b || exit_target(b, d) == a)
-        return true;
-    return false;
-  };
-  // 0 open, 4 wall; nothing between two empty cells.
-  auto passage = [&](int a, int b) -> char {
-    if (a < 0 && b < 0)
-      return '@';
-    return linked(a, b) ? '@' : 'D';
-  };
-
-  std::string m;
-  m += direction >= 0 ? demo_directions[direction].move_code : '@';
-  for (int y = 0; y <= 22; y += 2) { // north-south passages
-    for (int x = 1; x <= 21; x += 2)
-      m += passage(room_at_cell(x, y - 1), room_at_cell(x, y + 1));
-    m += '\n';
-  }
-  for (int y = 1; y <= 21; y += 2) { // east-west passages
-    for (int x = 0; x <= 22; x += 2)
-      m += passage(room_at_cell(x - 1, y), room_at_cell(x + 1, y));
-    m += '\n';
-  }
-  for (int y = 0; y <= 22; y += 2) { // corners, northwest-southeast diagonal
-    for (int x = 0; x <= 22; x += 2)
-      m += linked(room_at_cell(x - 1, y - 1), room_at_cell(x + 1, y + 1)) ? '@' : 'D';
-    m += '\n';
-  }
-  for (int y = 0; y <= 22; y += 2) { // corners, northeast-southwest diagonal
-    for (int x = 0; x <= 22; x += 2)
-      m += linked(room_at_cell(x + 1, y - 1), room_at_cell(x - 1, y + 1)) ? '@' : 'D';
-    m += '\n';
-  }
-  for (int y = 1; y <= 21; y += 2) { // rooms: terrain, marks, texture seed, spare
-    for (int x = 1; x <= 21; x += 2) {
-      int r = room_at_cell(x, y);
-      if (r < 0) {
-        m += "@@@@";
-        continue;
-      }
-      m += (char)(64 + demo_rooms[r].terrain);
-      m += (char)(64 + demo_rooms[r].flags);
-      m += (char)(64 + 1 + (r * 7 + 3) % 50);
-      m += '@';
-    }
-    m += '\n';
-  }
-  return demo_record("map", m);
-}
-
 void demo_world::send(session &s, const std::string &bytes)
 {
   if (s.client)
@@ -355,8 +291,10 @@ void demo_world::walk(session &s, int direction)
     return;
   int target = exit_target(s.room, direction);
   const direction_def &d = demo_directions[direction];
-  if (target < 0) {
-    write(s, C_RED "Alas, you cannot go that way." C_RESET "\r\n");
+  // A wall, or a door that stays shut: the map jolts against the direction.
+  std::string blocked = target < 0 ? std::string("Alas, you cannot go that way.") : locked_door_text(s.room, direction);
+  if (!blocked.empty()) {
+    write(s, C_RED + blocked + C_RESET "\r\n");
     if (d.move_code >= 'A' && d.move_code <= 'H')
       send(s, demo_record("walkfail", std::to_string(d.move_code - 'A')));
     prompt(s);

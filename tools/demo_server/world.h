@@ -103,8 +103,11 @@ public:
   };
 
   // The map record for a room, as if the player just walked in direction
-  // `direction` (an index into demo_directions, or -1).
+  // `direction` (an index into demo_directions, or -1) (world_map.cpp).
   std::string map_record(int room, int direction) const;
+  // What the player is told at a locked door in that direction; empty when
+  // there is none.
+  std::string locked_door_text(int room, int direction) const;
   // The exits value of the dirs record.
   int exits_mask(int room) const;
   int find_room(const char *key) const;

@@ -91,7 +91,8 @@ void demo_world::cmd_out(session &s, const std::string &)
   int up = -1;
   for (int d = 0; d < demo_direction_count; ++d) {
     int t = exit_target(s.room, d);
-    if (t < 0)
+    // A locked door is no way out.
+    if (t < 0 || !locked_door_text(s.room, d).empty())
       continue;
     if (demo_rooms[t].outdoors) {
       walk(s, d);

@@ -1,0 +1,267 @@
+#include "panels/automap.h"
+
+#include <algorithm>
+
+#include "app/debug_log.h"
+#include "app/main_window.h"
+#include "config/config_store.h"
+#include "gfx/font.h"
+#include "gfx/themes.h"
+#include "panels/automap_draw.h"
+
+vesk_automap_frame *global_automap_frame = nullptr;
+vesk_automap_display *global_automap_display = nullptr;
+
+namespace {
+bool player_logged_in() { return main_window && main_window->login_state == 2; }
+
+// The renderer's side for the configured map size.
+int configured_view_size() { return 18 * std::max(MConfig::GetAutomapSize(), (int)AUTOMAP_MIN_SIZE) + 3; }
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Renderer
+
+wxBEGIN_EVENT_TABLE(vesk_automap_renderer, vesk_embedded_window)
+  EVT_LEFT_DOWN(vesk_automap_renderer::mouse_event_handler)
+  EVT_LEFT_UP(vesk_automap_renderer::mouse_event_handler)
+  EVT_LEFT_DCLICK(vesk_automap_renderer::mouse_event_handler)
+  EVT_RIGHT_DOWN(vesk_automap_renderer::mouse_event_handler)
+  EVT_RIGHT_UP(vesk_automap_renderer::mouse_event_handler)
+  EVT_MOTION(vesk_automap_renderer::mouse_event_handler)
+  EVT_ENTER_WINDOW(vesk_automap_renderer::mouse_event_handler)
+  EVT_LEAVE_WINDOW(vesk_automap_renderer::mouse_event_handler)
+  EVT_SET_FOCUS(vesk_automap_renderer::OnFocusGot)
+wxEND_EVENT_TABLE()
+
+vesk_automap_renderer::vesk_automap_renderer(wxWindow *parent, wxWindowID id, const wxString &name)
+    : vesk_embedded_window(parent, id, name, wxPoint(1, 22), wxSize(configured_view_size(), configured_view_size())),
+      model(MConfig::GetAutomapSize(), this), map_bitmap(new vesk_bitmap(model.map_extent + 1, model.map_extent + 1))
+{
+  map_bitmap->Clear(vesk_BLACK);
+}
+
+vesk_automap_renderer::~vesk_automap_renderer()
+{
+  delete map_bitmap;
+  map_bitmap = nullptr;
+}
+
+void vesk_automap_renderer::resize(int) {}
+
+void vesk_automap_renderer::repaint_dc(vesk_bitmap &b)
+{
+  automap_draw_view(b, model, *map_bitmap, player_logged_in(), global_font);
+}
+
+void vesk_automap_renderer::redraw_map()
+{
+  const int side = model.map_extent + 1;
+  if (!map_bitmap || map_bitmap->GetWidth() != side || map_bitmap->GetHeight() != side) {
+    delete map_bitmap;
+    map_bitmap = new vesk_bitmap(side, side);
+  }
+  if (player_logged_in())
+    automap_draw_map(*map_bitmap, model.grid, model.map_size);
+  else
+    map_bitmap->Clear(vesk_BLACK);
+}
+
+void vesk_automap_renderer::display_socket_data(const char *data, int length) { model.display_socket_data(data, length); }
+
+void vesk_automap_renderer::walk_fail(const char *data) { model.walk_fail(data); }
+
+void vesk_automap_renderer::set_exits(int mask)
+{
+  if (model.exits_mask == mask)
+    return;
+  model.set_exits(mask);
+  if (model.mouse_inside)
+    repaint();
+}
+
+void vesk_automap_renderer::wall_bump()
+{
+  // The wall-bump sound of the audio engine starts here once it exists.
+}
+
+void vesk_automap_renderer::size_changed(int size)
+{
+  MConfig::SetAutomapSize(size);
+  SetSize(model.view_size, model.view_size);
+}
+
+void vesk_automap_renderer::mouse_event_handler(wxMouseEvent &event)
+{
+  event.Skip();
+  if (!player_logged_in())
+    return;
+  const int px = event.GetX(), py = event.GetY();
+  bool changed = false;
+  if (event.Entering())
+    changed = model.pointer_entered();
+  else if (event.Leaving())
+    changed = model.pointer_left();
+  else if (!model.mouse_inside)
+    changed = model.pointer_moved(px, py);
+
+  const int sector = model.sector_at(px, py);
+  if (event.LeftDown()) {
+    if (const char *command = automap_sector_command(sector)) {
+      VESK_LOG(3, "vesk_automap_renderer::mouse_event_handler() - walking %s.\n", command);
+      if (main_window)
+        main_window->handle_async_control_command(command, 1);
+    }
+    transfer_focus_main(this);
+  }
+  if (sector != model.hover_sector) {
+    model.hover_sector = sector;
+    changed = true;
+  }
+  if (changed)
+    repaint();
+}
+
+void vesk_automap_renderer::OnFocusGot(wxFocusEvent &) { transfer_focus_main(this); }
+
+// ---------------------------------------------------------------------------
+// Display
+
+wxBEGIN_EVENT_TABLE(vesk_automap_display, vesk_embedded_window)
+  EVT_SET_FOCUS(vesk_automap_display::OnFocusGot)
+wxEND_EVENT_TABLE()
+
+vesk_automap_display::vesk_automap_display(wxWindow *parent, wxWindowID id, const wxString &name)
+    : vesk_embedded_window(parent, id, name), renderer(nullptr), combat_mode(0)
+{
+  renderer = new vesk_automap_renderer(this, wxID_ANY, name + " renderer");
+  fit_renderer();
+  // The display steps the renderer's animation on every tick.
+  start_animation();
+}
+
+vesk_automap_display::~vesk_automap_display()
+{
+  if (global_automap_display == this)
+    global_automap_display = nullptr;
+}
+
+void vesk_automap_display::resize(int) {}
+
+int vesk_automap_display::get_x_size() const { return renderer->get_view_size() + 2; }
+
+int vesk_automap_display::get_y_size() const { return renderer->get_view_size() + 23; }
+
+void vesk_automap_display::fit_renderer()
+{
+  const int D = renderer->get_view_size();
+  SetSize(get_x_size(), get_y_size());
+  renderer->SetSize(1, 22, D, D);
+  repaint();
+}
+
+void vesk_automap_display::repaint_dc(vesk_bitmap &b)
+{
+  automap_title title;
+  title.logged_in = player_logged_in();
+  title.combat = combat_mode != 0;
+  title.area_name = area_name.text;
+  const vesk_color frame = attention_flash_active() ? attention_flash_colour() : button_theme_colour(0);
+  const vesk_font *font = global_button_small_font ? global_button_small_font : global_font;
+  automap_draw_display(b, b.GetWidth(), b.GetHeight(), title, font, frame);
+}
+
+int vesk_automap_display::animation_callback(int elapsed_ms)
+{
+  renderer->periodic_update();
+  if (anim_steps != anim_shown) {
+    anim_shown = anim_steps;
+    repaint();
+  }
+  if (anim_steps > 0)
+    animation_step(elapsed_ms);
+  return 1;
+}
+
+void vesk_automap_display::set_area_name(const char *name)
+{
+  area_name = name ? name : "(null)";
+  repaint();
+}
+
+void vesk_automap_display::set_combat_mode()
+{
+  combat_mode = 1;
+  repaint();
+}
+
+void vesk_automap_display::clear_combat_mode()
+{
+  combat_mode = 0;
+  repaint();
+}
+
+void vesk_automap_display::full_clear()
+{
+  combat_mode = 0;
+  area_name.clear();
+  renderer->full_clear();
+  repaint();
+}
+
+void vesk_automap_display::set_size(int n)
+{
+  renderer->set_size(n);
+  fit_renderer();
+}
+
+void vesk_automap_display::incr_size()
+{
+  renderer->incr_size();
+  fit_renderer();
+}
+
+void vesk_automap_display::decr_size()
+{
+  renderer->decr_size();
+  fit_renderer();
+}
+
+void vesk_automap_display::OnFocusGot(wxFocusEvent &) { transfer_focus_main(this); }
+
+// ---------------------------------------------------------------------------
+// Frame
+
+wxBEGIN_EVENT_TABLE(vesk_automap_frame, vesk_frame)
+  EVT_CLOSE(vesk_automap_frame::OnClose)
+  EVT_SET_FOCUS(vesk_automap_frame::OnFocusGot)
+wxEND_EVENT_TABLE()
+
+vesk_automap_frame::vesk_automap_frame(wxWindow *parent, wxWindowID id, const wxString &title)
+    : vesk_frame(parent, id, title, wxDefaultPosition, wxDefaultSize,
+                 wxCAPTION | wxCLOSE_BOX | wxMINIMIZE_BOX | wxSYSTEM_MENU | wxFRAME_TOOL_WINDOW |
+                     wxFRAME_FLOAT_ON_PARENT)
+{
+  SetBackgroundColour(*wxBLACK);
+}
+
+vesk_automap_frame::~vesk_automap_frame()
+{
+  if (global_automap_frame == this)
+    global_automap_frame = nullptr;
+}
+
+void vesk_automap_frame::OnClose(wxCloseEvent &event)
+{
+  // The frame lives as long as the main window: closing it switches the map
+  // off, which hides it.
+  if (event.CanVeto()) {
+    event.Veto();
+    if (main_window)
+      main_window->set_automap_display_enable(0);
+    return;
+  }
+  Destroy();
+}
+
+void vesk_automap_frame::OnFocusGot(wxFocusEvent &) { transfer_focus_main(this); }
