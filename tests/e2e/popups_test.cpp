@@ -144,7 +144,10 @@ TEST(Popups, ButtonOpensAndClosesAWindowHoldingTheDivertedText)
   ASSERT_TRUE(next_line(server, &line)) << server.problem();
   EXPECT_EQ(line, "look");
 
-  click_at(client, button.x + button.w / 2, button.y + button.h / 2);
+  // Another point of the button: two presses at one point can count as a
+  // double click, which is no press, however far apart the test's clicks
+  // are in time on a busy machine.
+  click_at(client, button.x + button.w / 2 + 10, button.y + button.h / 2 + 10);
   ASSERT_TRUE(next_line(server, &line)) << server.problem();
   EXPECT_EQ(line, "mclwindow close Quest Log");
   EXPECT_TRUE(wait_until([&] { return visible_window("Quest Log").empty(); }, 20)) << "the popup stayed open";
