@@ -27,6 +27,7 @@ class wxDC;
 class wxDialog;
 class wxFont;
 class wxMenuBar;
+class wxMenu;
 class vesk_newbie_quit_dialog;
 class vesk_save_quit_dialog;
 class vesk_pgm_exit_dialog;
@@ -394,8 +395,10 @@ public:
   void destroy_popup_panels();
   void add_popup_layout_input(layout_input &in) const;
   void place_popup_panels(const layout_result &r);
-  // The popups' menu shown where the pointer is, over `window`.
+  // The popups' menu shown where the pointer is, over `window`; the menu
+  // is a copy of the "&Popups" menu (the caller owns it).
   void show_popup_context_menu(wxWindow *window, const wxPoint &screen);
+  wxMenu *popup_context_menu();
   // The connection ended: diversions end, the popups go.
   void popup_panels_disconnect();
 

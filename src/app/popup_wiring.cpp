@@ -2,6 +2,8 @@
 // window: creating them, the room they take in the layout, the records and
 // keys that reach them, the "&Popups" menu and its context menu, the lines
 // the popups send, and what the connection's end does to them.
+#include <memory>
+
 #include <wx/menu.h>
 
 #include "app/client_commands.h"
@@ -114,28 +116,37 @@ void vesk_mw::place_popup_panels(const layout_result &r)
   }
 }
 
-void vesk_mw::show_popup_context_menu(wxWindow *window, const wxPoint &screen)
+wxMenu *vesk_mw::popup_context_menu()
 {
-  if (!menu_bar || !window)
-    return;
+  if (!menu_bar)
+    return nullptr;
   const int index = menu_bar->FindMenu("&Popups");
   if (index == wxNOT_FOUND)
-    return;
+    return nullptr;
   // The same items as the menu bar's "&Popups" menu, with their marks;
   // their identifiers lead to the same handlers.
-  wxMenu menu;
+  wxMenu *menu = new wxMenu;
   for (wxMenuItem *item : menu_bar->GetMenu((size_t)index)->GetMenuItems()) {
     if (item->IsSeparator()) {
-      menu.AppendSeparator();
+      menu->AppendSeparator();
     } else if (item->IsCheckable()) {
-      menu.AppendCheckItem(item->GetId(), item->GetItemLabel());
-      menu.Check(item->GetId(), item->IsChecked());
+      menu->AppendCheckItem(item->GetId(), item->GetItemLabel());
+      menu->Check(item->GetId(), item->IsChecked());
     } else {
-      menu.Append(item->GetId(), item->GetItemLabel());
-      menu.Enable(item->GetId(), item->IsEnabled());
+      menu->Append(item->GetId(), item->GetItemLabel());
+      menu->Enable(item->GetId(), item->IsEnabled());
     }
   }
-  PopupMenu(&menu, ScreenToClient(screen));
+  return menu;
+}
+
+void vesk_mw::show_popup_context_menu(wxWindow *window, const wxPoint &screen)
+{
+  if (!window)
+    return;
+  std::unique_ptr<wxMenu> menu(popup_context_menu());
+  if (menu)
+    PopupMenu(menu.get(), ScreenToClient(screen));
 }
 
 void vesk_mw::toggle_popup_window(int n)

@@ -304,6 +304,16 @@ TEST_F(Popups, CtrlDigitsFollowTheOrderAndMenuItemsTheirNames)
 
   // Each menu item toggles the popup it names.
   EXPECT_EQ(menu_items(), (std::vector<std::string>{"three*", "two*", "one*", "", "&Reset Window Positions"}));
+  // A right click in a popup offers the same items, with the same marks.
+  std::unique_ptr<wxMenu> context(mw->popup_context_menu());
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->GetMenuItemCount(), popups_menu()->GetMenuItemCount());
+  for (size_t i = 0; i < context->GetMenuItemCount(); ++i) {
+    wxMenuItem *copy = context->FindItemByPosition(i), *item = popups_menu()->FindItemByPosition(i);
+    EXPECT_EQ(copy->GetId(), item->GetId());
+    EXPECT_EQ(copy->GetItemLabel(), item->GetItemLabel());
+    EXPECT_EQ(copy->IsCheckable() && copy->IsChecked(), item->IsCheckable() && item->IsChecked());
+  }
   choose(menu_id("two"));
   EXPECT_FALSE(open("two"));
   EXPECT_TRUE(open("one") && open("three"));

@@ -2,8 +2,9 @@
 // and clicked with xdotool: a popup's button appears in the row while the
 // popup stays closed, text diverted into it stays out of the main display,
 // a click opens a window with the popup's title holding that text and tells
-// the server, a second click closes it; with the channel window switched on
-// in the character's settings, channel text shows in its tab.
+// the server, a second click closes it, and so does Ctrl+1; with the channel
+// window switched on in the character's settings, channel text shows in its
+// tab.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -151,6 +152,18 @@ TEST(Popups, ButtonOpensAndClosesAWindowHoldingTheDivertedText)
   ASSERT_TRUE(next_line(server, &line)) << server.problem();
   EXPECT_EQ(line, "mclwindow close Quest Log");
   EXPECT_TRUE(wait_until([&] { return visible_window("Quest Log").empty(); }, 20)) << "the popup stayed open";
+
+  // Ctrl+1 in the command line does what the button does.
+  client.key("ctrl+1");
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "mclwindow open Quest Log");
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "quests");
+  EXPECT_TRUE(wait_until([&] { return !visible_window("Quest Log").empty(); }, 20)) << "Ctrl+1 opened nothing";
+  client.key("ctrl+1");
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "mclwindow close Quest Log");
+  EXPECT_TRUE(wait_until([&] { return visible_window("Quest Log").empty(); }, 20)) << "Ctrl+1 closed nothing";
 }
 
 TEST(Popups, ChannelWindowShowsTheTabWithItsText)
