@@ -5,6 +5,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
+
+# The demo world's sounds (bell, footsteps, door, sword hit, coin) come from
+# the demo soundpack the build synthesises into build/demo_soundpack/. Until
+# the client fetches its soundpack by itself, they are copied into the
+# player's soundpack when it holds no sound files yet; a soundpack with sounds
+# of its own is left alone.
+pack="${HOME:-}/Library/Ombrith/soundpack"
+if [ -n "${HOME:-}" ] && [ -d build/demo_soundpack ] &&
+  [ -z "$(find "$pack" -name '*.ogg' -print -quit 2>/dev/null)" ]; then
+  if ! (umask 077 && mkdir -p "$pack" && cp -R build/demo_soundpack/. "$pack/"); then
+    echo "run: could not copy the demo soundpack into $pack" >&2
+  fi
+fi
+
 port="${OMBRITH_DEMO_PORT:-3102}"
 server=""
 if [ -x build/ombrith-demo-server ]; then

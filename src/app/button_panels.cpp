@@ -1,6 +1,7 @@
 // The main window's button groups: creating them, the room they take in the
 // layout, placing them, and what a pressed button asks of the window.
 #include "app/main_window.h"
+#include "audio/audio_engine.h"
 #include "config/config_store.h"
 #include "panels/button_groups.h"
 
@@ -25,6 +26,8 @@ public:
     if (main_window)
       main_window->enable_scrolling();
   }
+  // Creating the click plays it (and drops it at once while sound is off).
+  void click_sound() override { new vesk_audio_noise_tick(); }
 };
 
 main_window_button_host button_host_of_main_window;

@@ -12,6 +12,7 @@
 
 #include "app/debug_log.h"
 #include "app/main_window.h"
+#include "audio/soundpack.h"
 #include "config/config_store.h"
 #include "gfx/font.h"
 #include "gfx/images.h"
@@ -161,6 +162,8 @@ bool vesk_gui_app::OnInit()
     global_display_ysize = 480;
   }
   VESK_LOG(2, "OnInit(), got screen/display size of %d, %d.\n", global_display_xsize, global_display_ysize);
+
+  vesk_soundpack::start_updater();
   return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include "app/debug_log.h"
 #include "app/tick_logic.h"
+#include "audio/audio_engine.h"
+#include "audio/audio_output.h"
 #include "config/config_store.h"
 #include "gfx/embedded_window.h"
 #include "gfx/font.h"
@@ -120,6 +122,10 @@ public:
     main_window->check_theme_menu_items();
     main_window->global_change_theme(1);
   }
+
+  // The sound switch starts and stops the audio output.
+  int start_audio() override { return ::start_audio(); }
+  void stop_audio() override { ::stop_audio(); }
 };
 
 static vesk_mw_config_hook mw_config_hook;
@@ -197,6 +203,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   ping_timer.Start(15000);
   save_timer.Start(300000);
   vesk_install_exit_signal_handlers();
+  start_audio_at_startup();
 }
 
 vesk_mw::~vesk_mw()
@@ -206,6 +213,9 @@ vesk_mw::~vesk_mw()
   save_timer.Stop();
   game_socket.disconnect_close();
   destroy_popup_panels();
+  // The output started with the window ends with it.
+  if (vesk_audio_object::global_audio_enabled)
+    stop_audio();
   destroy_button_panels();
   delete background_bitmap;
   background_bitmap = nullptr;
@@ -299,6 +309,7 @@ void vesk_mw::run_shutdown_countdown()
   case SHUTDOWN_SAVE_AND_EXIT:
     VESK_LOG(2, "vesk_mw::shutdown - requested exit\n");
     main_timer.Stop();
+    release_audio();
     remember_window_geometry();
     if (popup_manager)
       popup_manager->clear();

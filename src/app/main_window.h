@@ -165,6 +165,10 @@ public:
   void handle_dirs_record(const char *data);
   void handle_event_record(const char *data);
   void config_cmd_process(const char *command);
+  // Sound (app/sound.cpp): the "sound" record plays an effect while the sound
+  // option is on; the output starts with the window when the option is on.
+  void handle_sound_record(const char *data);
+  void start_audio_at_startup();
   // The status display, status bar, sky bar and group display
   // (app/status_wiring.cpp): their records, their steps at login and
   // disconnect, their docking and the options they follow.

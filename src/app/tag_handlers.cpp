@@ -96,6 +96,9 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_CONFIG:
     config_cmd_process(data);
     break;
+  case REC_SOUND:
+    handle_sound_record(data);
+    break;
   case REC_BCLEAR:
     if (hint_buttons)
       hint_buttons->clear();
@@ -151,9 +154,6 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_WINDOW_CREATE:
     if (popup_manager)
       popup_manager->create_window(data, length);
-    break;
-  case REC_SOUND:
-    // Payloads of the panels: each panel parses its own.
     break;
   case REC_UNKNOWN:
     VESK_LOG(2, "Warning in vesk_mw::process_tagged_data(), no handler for tag '%s'.\n", name ? name : "(null)");
@@ -283,7 +283,6 @@ void vesk_mw::mc_unappend()
   }
   current_output_display = main_text_display;
 }
-
 
 namespace {
 

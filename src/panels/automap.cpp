@@ -4,6 +4,7 @@
 
 #include "app/debug_log.h"
 #include "app/main_window.h"
+#include "audio/audio_engine.h"
 #include "config/config_store.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
@@ -80,10 +81,8 @@ void vesk_automap_renderer::set_exits(int mask)
     repaint();
 }
 
-void vesk_automap_renderer::wall_bump()
-{
-  // The wall-bump sound of the audio engine starts here once it exists.
-}
+// Creating the bump plays it (and drops it at once while sound is off).
+void vesk_automap_renderer::wall_bump() { new vesk_audio_wall_bump(); }
 
 void vesk_automap_renderer::size_changed(int size)
 {

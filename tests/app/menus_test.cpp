@@ -227,8 +227,12 @@ TEST_F(Menus, ChecksOfAFreshConfigurationAndOfASavedOne)
   // every bar and hint and popup buttons, duplicate channel sends, local echo,
   // separator, keypad walking, main scroll bar, URL links, sound, automap on
   // and docked; Blue buttons, Red background, Maze2, default font colours.
-  EXPECT_EQ(ticked(), (std::vector<int>{9, 10, 11, 14, 15, 16, 17, 18, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 36, 51,
-                                        57, 61, 69, 70}));
+  // Sound stays ticked only where the window found an audio device (the
+  // test's home has none on a machine without a sound card).
+  std::vector<int> fresh{9, 10, 11, 14, 15, 16, 17, 18, 21, 22, 24, 25, 27, 28, 29, 30, 32, 36, 51, 57, 61, 69, 70};
+  if (MConfig::GetSystemAudio())
+    fresh.insert(fresh.begin() + 17, 34);
+  EXPECT_EQ(ticked(), fresh);
   mw->Destroy();
   wxTheApp->ProcessIdle();
 

@@ -192,6 +192,9 @@ TEST_F(Dispatcher, DivertAndAppendToUnknownPopupStayInMainDisplay)
 
 TEST_F(Dispatcher, StatusLineOfAFreshConfiguration)
 {
+  // A fresh configuration has sound on; the window may have switched it off
+  // for want of an audio device in the test's home.
+  MConfig::Instance()->system_audio_enable = 1;
   Buffer line;
   build_status_line(line, vesk_reported_options());
   // Sound, separator, hint, status, sky, exp, hp, enemy and popup buttons on;

@@ -63,7 +63,8 @@ int bound_socket(bool listening, int *port)
 
 } // namespace
 
-e2e_client::e2e_client(int port, const std::string &home, const std::string &system_elements)
+e2e_client::e2e_client(int port, const std::string &home, const std::string &system_elements,
+                       const e2e_options &options)
 {
   if (home.empty()) {
     own_home_.reset(new temp_dir());
@@ -77,12 +78,14 @@ e2e_client::e2e_client(int port, const std::string &home, const std::string &sys
                                    "<system_config_list>\n"
                                    "  <uuid>" + std::string(E2E_UUID) + "</uuid>\n"
                                    "  <uuid_create_time>1700000000</uuid_create_time>\n"
-                                   "  <system_audio_enable>0</system_audio_enable>\n"
+                                   "  <system_audio_enable>" + std::to_string(options.sound) + "</system_audio_enable>\n"
                                    "  <connect_address>127.0.0.1</connect_address>\n"
                                    "  <connect_port>" + std::to_string(port) + "</connect_port>\n" +
                                    system_elements +
                                    "</system_config_list>\n"
                                    "\n");
+  if (options.prepare_home)
+    options.prepare_home(home_);
   process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_}}, out_.path()));
 }
 
@@ -314,10 +317,11 @@ bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *
   return false;
 }
 
-void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client)
+void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client,
+                            const e2e_options &options)
 {
   ASSERT_TRUE(server.start()) << server.problem();
-  client.reset(new e2e_client(server.port()));
+  client.reset(new e2e_client(server.port(), "", "", options));
   ASSERT_TRUE(server.wait_connected(30000)) << server.problem();
   std::string line;
   ASSERT_TRUE(server.wait_line(&line)) << server.problem();

@@ -5,6 +5,7 @@
 #ifndef OMBRITH_TESTS_E2E_CLIENT_H
 #define OMBRITH_TESTS_E2E_CLIENT_H
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,13 +19,22 @@ std::string e2e_identification();
 
 bool e2e_have_xdotool();
 
+// How the client's home is seeded besides the connection target.
+struct e2e_options {
+  // The system sound switch (off unless a test plays sound).
+  int sound = 0;
+  // Runs on the fresh home directory before the client starts.
+  std::function<void(const std::string &home)> prepare_home;
+};
+
 class e2e_client {
 public:
   // Starts the client against 127.0.0.1:port, with a fresh home directory
   // or (home given) with that one, so that a later run finds what an
   // earlier one kept there; `system_elements` go into the seeded system
   // configuration as they are (lines of elements).
-  explicit e2e_client(int port, const std::string &home = "", const std::string &system_elements = "");
+  explicit e2e_client(int port, const std::string &home = "", const std::string &system_elements = "",
+                      const e2e_options &options = e2e_options());
   ~e2e_client();
 
   child_process &process() { return *process_; }
@@ -72,7 +82,8 @@ class demo_server_harness;
 // Starts the demo server in script mode and the client against it, and
 // waits until the client has connected, sent its identification line and
 // shown its window. Use inside ASSERT_NO_FATAL_FAILURE.
-void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client);
+void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client,
+                            const e2e_options &options = e2e_options());
 
 // A listening socket on a free loopback port that never accepts: TCP
 // connects succeed (the backlog takes them) and then nothing is said.

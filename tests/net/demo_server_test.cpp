@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "demo_server_harness.h"
@@ -577,5 +578,42 @@ TEST_F(DemoServerTest, DemoWorldFillsChannelsAndPopups)
   EXPECT_NE(view.routed["popup:Quest Log"].find("  [x] Ring the great bell"), std::string::npos);
   EXPECT_NE(view.routed[""].find("Quest done: Ring the great bell in the Bell Tower."), std::string::npos);
   EXPECT_EQ(view.routed[""].find("open it with its button"), std::string::npos);
+  s.disconnect_close();
+}
+
+TEST_F(DemoServerTest, DemoWorldSoundsAreEffectsOfTheDemoSoundpack)
+{
+  demo_server_harness server;
+  ASSERT_TRUE(server.start_world()) << server.problem();
+  vesk_tcp_socket s;
+  connect(s, server.port());
+  world_view view;
+  vesk_stream_demux demux(&view);
+  ASSERT_TRUE(write_all(s, "_mClient 0123-abcd 1.096-mst-rc3\nthorin\nsecret\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Exits:") != std::string::npos; }));
+
+  const struct {
+    const char *command;
+    const char *sound;
+  } steps[] = {
+      {"east", "demo/footsteps"}, {"north", "demo/door"}, {"practice", "demo/sword_hit"}, {"south", "demo/door"},
+      {"buy", "demo/coin"},       {"west", "demo/footsteps"}, {"west", "demo/footsteps"}, {"up", "demo/footsteps"},
+      {"ring", "demo/bell"},
+  };
+  for (const auto &st : steps) {
+    SCOPED_TRACE(st.command);
+    size_t seen = view.records.size();
+    ASSERT_TRUE(write_all(s, std::string(st.command) + "\n"));
+    ASSERT_TRUE(read_until(s, demux, [&] {
+      for (size_t i = seen; i < view.records.size(); ++i)
+        if (view.records[i].first == "sound")
+          return true;
+      return false;
+    }));
+    EXPECT_EQ(st.sound, *view.last_record("sound"));
+    // Every sound the world names is a file of the demo soundpack.
+    std::string file = std::string(OMBRITH_DEMO_SOUNDPACK_DIR) + "/" + st.sound + ".ogg";
+    EXPECT_EQ(0, access(file.c_str(), R_OK)) << file;
+  }
   s.disconnect_close();
 }

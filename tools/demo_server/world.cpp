@@ -89,6 +89,8 @@ const demo_world::command_def demo_world::commands[] = {
     {"show", 2, &demo_world::cmd_show, "point out a panel: show map, bars, exp, input, text, buttons, dirs, keys"},
     {"ring", 2, &demo_world::cmd_ring, "ring the bell (in the bell tower)"},
     {"touch", 2, &demo_world::cmd_touch, "touch something (try the runes in the clearing)"},
+    {"buy", 2, &demo_world::cmd_buy, "buy something (at the market, in the store or in the inn)"},
+    {"practice", 2, &demo_world::cmd_practice, "practise your swordplay (in the guild or the smithy)"},
     {"out", 3, &demo_world::cmd_out, "leave a building"},
     {"kill", 1, &demo_world::cmd_kill, "fight something (the rat in the inn's cellar)"},
     {"flee", 2, &demo_world::cmd_flee, "run from a fight"},
@@ -302,6 +304,7 @@ void demo_world::walk(session &s, int direction)
   }
   leave_fight(s);
   tell_room(s.room, &s, C_YELLOW + s.name + " leaves " + d.name + "." C_RESET);
+  send(s, demo_record("sound", walk_sound(s.room, target)));
   s.room = target;
   if (s.move > 1)
     --s.move;
@@ -428,6 +431,7 @@ void demo_world::cmd_ring(session &s, const std::string &)
   // A bell byte, and the text window glows gold and fades back.
   write(s, C_BOLD C_YELLOW "You pull the rope. BONG! The whole tower shakes." C_RESET "\a\r\n");
   send(s, demo_record("event", "colorflash ffd700 000000 25"));
+  send(s, demo_record("sound", "demo/bell"));
   quest_done(s, QUEST_BELL);
   tell_room(s.room, &s, C_BOLD C_YELLOW + s.name + " rings the great bell. BONG!" C_RESET);
   prompt(s);

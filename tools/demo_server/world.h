@@ -1,7 +1,8 @@
 // The demo world: a village and a wood to walk, a login with a hidden
 // password, coloured room text, a few commands, and the records that drive
 // the client's panels (login, uuid, map, dirs, areaname, hp, xpp, skystate,
-// icons, config commands, colour flashes, and mcpong answers to mcping).
+// icons, config commands, colour flashes, sounds of the demo soundpack, and
+// mcpong answers to mcping).
 // Rooms, directions and commands are tables: extending the world means adding
 // rows (world_data.cpp) and, for a new command, one handler.
 #ifndef OMBRITH_DEMO_SERVER_WORLD_H
@@ -143,6 +144,12 @@ private:
   void cmd_show(session &s, const std::string &args);
   void cmd_ring(session &s, const std::string &args);
   void cmd_touch(session &s, const std::string &args);
+  // Sounds of the demo soundpack (world_sounds.cpp).
+  void cmd_buy(session &s, const std::string &args);
+  void cmd_practice(session &s, const std::string &args);
+  // The sound of walking from one room into another: a door where there is
+  // one, footsteps otherwise.
+  const char *walk_sound(int from, int to) const;
   void cmd_out(session &s, const std::string &args); // world_buttons.cpp
   void cmd_quit(session &s, const std::string &args);
 

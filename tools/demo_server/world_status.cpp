@@ -185,6 +185,8 @@ void demo_world::fight_round(session &s, long long now)
   s.enemy_percent -= damage;
   text += C_GREEN "You hit the rat" + std::string(s.wielding ? " with your sword." : " with your fists.") +
           C_RESET "\r\n";
+  if (s.wielding)
+    send(s, demo_record("sound", "demo/sword_hit"));
   if (s.enemy_percent <= 0) {
     s.enemy_percent = 0;
     s.rat_back_ms = now + 30000;

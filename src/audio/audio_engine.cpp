@@ -1,0 +1,227 @@
+#include "audio/audio_engine.h"
+
+#include <cstring>
+
+#include "util/random.h"
+
+vesk_audio_object *vesk_audio_object::global_audio_play_list = nullptr;
+vesk_audio_object *vesk_audio_object::global_audio_delete_list = nullptr;
+std::atomic<int> vesk_audio_object::global_audio_enabled(0);
+std::atomic<int> vesk_audio_object::global_audio_starting(0);
+vesk_thread_mutex vesk_audio_object::play_mutex;
+vesk_thread_mutex vesk_audio_object::delete_mutex;
+
+void vesk_audio_object::add_global(vesk_audio_object *object)
+{
+  if (object) {
+    vesk_mutex_lock hold(play_mutex);
+    object->next = global_audio_play_list;
+    global_audio_play_list = object;
+  }
+  clear_queues();
+}
+
+void vesk_audio_object::clear_queues()
+{
+  if (!global_audio_enabled) {
+    vesk_mutex_lock hold(play_mutex);
+    while (vesk_audio_object *o = global_audio_play_list) {
+      global_audio_play_list = o->next;
+      delete o;
+    }
+  }
+  // Detached under the lock, deleted outside it: the mixer may want the
+  // lock meanwhile to hand over the next finished object.
+  vesk_audio_object *finished;
+  {
+    vesk_mutex_lock hold(delete_mutex);
+    finished = global_audio_delete_list;
+    global_audio_delete_list = nullptr;
+  }
+  while (finished) {
+    vesk_audio_object *o = finished;
+    finished = o->next;
+    delete o;
+  }
+}
+
+int16_t vesk_audio_object::limit_sample(int32_t s)
+{
+  if (s > -16384 && s < 16384)
+    return (int16_t)s;
+  if (s >= 0) {
+    if (s < 32768)
+      return (int16_t)((s >> 2) + 12288);
+    if (s < 65536)
+      return (int16_t)((s >> 3) + 16384);
+    if (s < 131072)
+      return (int16_t)((s >> 4) + 20480);
+    if (s <= 262143)
+      return (int16_t)((s >> 5) + 24576);
+    return 32767;
+  }
+  if (s > -32768)
+    return (int16_t)((s >> 2) - 12288);
+  if (s > -65536)
+    return (int16_t)((s >> 3) - 16384);
+  if (s > -131072)
+    return (int16_t)((s >> 4) - 20480);
+  if (s >= -262143)
+    return (int16_t)((s >> 5) - 24575);
+  return -32767;
+}
+
+void vesk_audio_object::fetch_channel_data(int16_t *left, int16_t *right)
+{
+  play_mutex.lock();
+  if (!global_audio_play_list) {
+    play_mutex.unlock();
+    *left = 0;
+    *right = 0;
+    return;
+  }
+  int32_t sum_left = 0, sum_right = 0;
+  vesk_audio_object **link = &global_audio_play_list;
+  while (vesk_audio_object *o = *link) {
+    vesk_audio_object *successor = o->next;
+    int16_t l = 0, r = 0;
+    if (o->fetch_data(&l, &r)) {
+      sum_left += l;
+      sum_right += r;
+      link = &o->next;
+    } else {
+      // Finished: unlinked here, deleted later on the GUI thread.
+      *link = successor;
+      delete_mutex.lock();
+      o->next = global_audio_delete_list;
+      global_audio_delete_list = o;
+      delete_mutex.unlock();
+    }
+  }
+  play_mutex.unlock();
+  *left = limit_sample(sum_left);
+  *right = limit_sample(sum_right);
+}
+
+int vesk_audio_object::play_list_length()
+{
+  vesk_mutex_lock hold(play_mutex);
+  int n = 0;
+  for (vesk_audio_object *o = global_audio_play_list; o; o = o->next)
+    ++n;
+  return n;
+}
+
+int vesk_audio_object::delete_list_length()
+{
+  vesk_mutex_lock hold(delete_mutex);
+  int n = 0;
+  for (vesk_audio_object *o = global_audio_delete_list; o; o = o->next)
+    ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------- generators
+// Each plays while its remaining count before the call was above 1, so a
+// sound of k samples contributes k-1 pairs.
+
+vesk_audio_white_noise::vesk_audio_white_noise(int milliseconds)
+    : remaining((int32_t)(milliseconds * 44100.0 / 1000.0))
+{
+  add_global(this);
+}
+
+int vesk_audio_white_noise::fetch_data(int16_t *left, int16_t *right)
+{
+  *left = (int16_t)(uint16_t)((xrand() & 0xFFF) + 0xF800);
+  *right = (int16_t)(uint16_t)((xrand() & 0xFFF) + 0xF800);
+  return remaining-- > 1;
+}
+
+vesk_audio_noise_tick::vesk_audio_noise_tick() : remaining(352), total(352), accumulator(0), generator(689052)
+{
+  add_global(this);
+}
+
+int vesk_audio_noise_tick::fetch_data(int16_t *left, int16_t *right)
+{
+  int32_t envelope = remaining * 2048 / total;
+  generator = generator * 1103515245u + 12345u;
+  int32_t noise = (int32_t)(generator & 0xFFF) - 2048;
+  accumulator = accumulator - (accumulator >> 4) + envelope * noise;
+  *left = *right = (int16_t)(accumulator / 4096);
+  return remaining-- > 1;
+}
+
+vesk_audio_wall_bump::vesk_audio_wall_bump() : remaining(661), limit(8192), step(74), value(0)
+{
+  add_global(this);
+}
+
+int vesk_audio_wall_bump::fetch_data(int16_t *left, int16_t *right)
+{
+  value = (int16_t)(uint16_t)(value + step);
+  if (value >= limit)
+    step = -step;
+  if (value <= -limit)
+    step = -step;
+  *left = *right = value;
+  return remaining-- > 1;
+}
+
+// ---------------------------------------------------------------- playouts
+
+static int16_t sample_at(const unsigned char *data, int64_t position)
+{
+  int16_t s;
+  std::memcpy(&s, data + position, sizeof(s));
+  return s;
+}
+
+vesk_audio_playout_mono_memory::vesk_audio_playout_mono_memory(const void *d, int64_t n, vesk_atomic_counter *c)
+    : position(0), data(static_cast<const unsigned char *>(d)), size(d ? n : 0), counter(c)
+{
+  if (counter)
+    counter->increment();
+  add_global(this);
+}
+
+vesk_audio_playout_mono_memory::~vesk_audio_playout_mono_memory()
+{
+  if (counter)
+    counter->decrement();
+}
+
+int vesk_audio_playout_mono_memory::fetch_data(int16_t *left, int16_t *right)
+{
+  if (position + 1 >= size)
+    return 0;
+  *left = *right = sample_at(data, position);
+  position += 2;
+  return 1;
+}
+
+vesk_audio_playout_stereo_memory::vesk_audio_playout_stereo_memory(const void *d, int64_t n,
+                                                                   vesk_atomic_counter *c)
+    : position(0), data(static_cast<const unsigned char *>(d)), size(d ? n : 0), counter(c)
+{
+  if (counter)
+    counter->increment();
+  add_global(this);
+}
+
+vesk_audio_playout_stereo_memory::~vesk_audio_playout_stereo_memory()
+{
+  if (counter)
+    counter->decrement();
+}
+
+int vesk_audio_playout_stereo_memory::fetch_data(int16_t *left, int16_t *right)
+{
+  if (position + 3 >= size)
+    return 0;
+  *left = sample_at(data, position);
+  *right = sample_at(data, position + 2);
+  position += 4;
+  return 1;
+}

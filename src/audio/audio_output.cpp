@@ -1,0 +1,136 @@
+#include "audio/audio_output.h"
+
+#include <cstdint>
+
+#include "app/debug_log.h"
+#include "audio/audio_engine.h"
+
+PaStream *audio_stream = nullptr;
+
+// Pa_Initialize succeeded and Pa_Terminate is still owed. The library is
+// shut down whenever the stream goes, so that switching sound on again finds
+// the devices present at that moment.
+static int audio_library_initialised = 0;
+
+static void shut_down_audio_library()
+{
+  if (audio_library_initialised) {
+    Pa_Terminate();
+    audio_library_initialised = 0;
+  }
+}
+
+static void log_audio_error(const char *function, const char *what, PaError code)
+{
+  VESK_LOG(2, "Error in %s(), '%s' - err code %d '%s'.\n", function, what, (int)code, Pa_GetErrorText(code));
+}
+
+int patestCallback(const void *, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *,
+                   PaStreamCallbackFlags, void *)
+{
+  int16_t *out = static_cast<int16_t *>(output);
+  for (unsigned long i = 0; i < frames; ++i) {
+    vesk_audio_object::fetch_channel_data(&out[0], &out[1]);
+    out += 2;
+  }
+  vesk_audio_object::global_audio_starting = 0;
+  return vesk_audio_object::global_audio_enabled ? paContinue : paComplete;
+}
+
+static int start_audio_internal()
+{
+  PaError err = Pa_Initialize();
+  if (err != paNoError) {
+    log_audio_error("start_audio_internal", "unable to initialize", err);
+    return 0;
+  }
+  audio_library_initialised = 1;
+
+  PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+  if (device == paNoDevice) {
+    VESK_LOG(2, "Error in %s() - %s.\n", "start_audio_internal", "no device available");
+    return 0;
+  }
+  const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
+  if (!info) {
+    VESK_LOG(2, "Error in %s() - %s.\n", "start_audio_internal", "bad device index");
+    return 0;
+  }
+
+  PaStreamParameters parameters;
+  parameters.device = device;
+  parameters.channelCount = 2;
+  parameters.sampleFormat = paInt16;
+  parameters.suggestedLatency = info->defaultLowOutputLatency;
+  parameters.hostApiSpecificStreamInfo = nullptr;
+  VESK_LOG(2, "Requested output latency = %.4f seconds.\n", parameters.suggestedLatency);
+  VESK_LOG(2, "%d frames per buffer.\n.", (int)VESK_AUDIO_FRAMES_PER_BUFFER);
+
+  PaStream *stream = nullptr;
+  err = Pa_OpenStream(&stream, nullptr, &parameters, VESK_AUDIO_SAMPLE_RATE, VESK_AUDIO_FRAMES_PER_BUFFER,
+                      paClipOff | paDitherOff, patestCallback, nullptr);
+  if (err != paNoError) {
+    log_audio_error("start_audio_internal", "unable to open stream", err);
+    return 0;
+  }
+  audio_stream = stream;
+  err = Pa_StartStream(stream);
+  if (err != paNoError) {
+    log_audio_error("start_audio_internal", "unable to start stream", err);
+    Pa_CloseStream(stream);
+    audio_stream = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+int start_audio()
+{
+  if (vesk_audio_object::global_audio_starting) {
+    VESK_LOG(2, "Error in start_audio(), startup already in progress.\n");
+    return 0;
+  }
+  if (vesk_audio_object::global_audio_enabled) {
+    VESK_LOG(2, "Error in start_audio(), audio already enabled.\n");
+    return 0;
+  }
+  vesk_audio_object::clear_queues();
+  vesk_audio_object::global_audio_enabled = 1;
+  if (start_audio_internal()) {
+    vesk_audio_object::global_audio_starting = 1;
+    return 1;
+  }
+  shut_down_audio_library();
+  vesk_audio_object::global_audio_starting = 0;
+  vesk_audio_object::global_audio_enabled = 0;
+  audio_stream = nullptr;
+  return 0;
+}
+
+void release_audio()
+{
+  if (audio_stream) {
+    PaError err = Pa_StopStream(audio_stream);
+    if (err != paNoError)
+      log_audio_error("release_audio", "unable to stop stream", err);
+    err = Pa_CloseStream(audio_stream);
+    if (err != paNoError)
+      log_audio_error("release_audio", "unable to close stream", err);
+    audio_stream = nullptr;
+    // The callback cannot run any more: a stream stopped before its first
+    // callback must not keep later starts refused.
+    vesk_audio_object::global_audio_starting = 0;
+  }
+  shut_down_audio_library();
+}
+
+void stop_audio()
+{
+  if (!vesk_audio_object::global_audio_enabled) {
+    VESK_LOG(2, "Error in stop_audio(), audio not enabled.\n");
+    return;
+  }
+  vesk_audio_object::global_audio_enabled = 0;
+  release_audio();
+  vesk_audio_object::clear_queues();
+}

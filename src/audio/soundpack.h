@@ -1,0 +1,96 @@
+// The soundpack: sound effects the server asks for by name (the `sound`
+// record), played from Ogg Vorbis files in "soundpack" under the
+// configuration directory, or from a player's override of the same base name
+// in "soundpack/custom". Each effect is decoded once, on first use, with a
+// 5 ms fade at both ends, and played by mixer playouts, at most three of one
+// effect at a time.
+#ifndef OMBRITH_AUDIO_SOUNDPACK_H
+#define OMBRITH_AUDIO_SOUNDPACK_H
+
+#include <cstdint>
+
+#include "audio/audio_engine.h"
+#include "util/thread_mutex.h"
+
+enum {
+  SOUND_NOT_LOADED = 0,
+  SOUND_LOADED = 3,
+  SOUND_LOADED_CUSTOM = 5,
+  SOUND_UNUSABLE = 99,
+};
+
+enum {
+  // Decoded bytes one file may take: 10 s of 44.1 kHz 16-bit stereo.
+  SOUND_MAX_DECODED_BYTES = 1764000,
+  SOUND_MAX_PLAYOUTS = 3,
+  SOUND_FADE_MS = 5,
+  // Characters of an effect's key ("soundpack/" + name + ".ogg").
+  SOUND_KEY_MAX = 999,
+  // Distinct names without a file that are remembered (and looked for again
+  // at their next request); beyond that unknown names are not kept.
+  SOUND_MAX_UNKNOWN_NAMES = 4096,
+};
+
+class vesk_sound_effect {
+public:
+  explicit vesk_sound_effect(const char *key);
+  ~vesk_sound_effect();
+  vesk_sound_effect(const vesk_sound_effect &) = delete;
+  vesk_sound_effect &operator=(const vesk_sound_effect &) = delete;
+
+  char *data;
+  int64_t size;
+  int channels;
+  // "soundpack/" + the requested name + ".ogg": the lookup key and the path
+  // of the standard file relative to the configuration directory.
+  char name[SOUND_KEY_MAX + 1];
+  int state;
+  // Playouts still using the data.
+  vesk_atomic_counter counter;
+  vesk_sound_effect *next;
+};
+
+// 1 when a sound name may become a path under the soundpack: no ".."
+// component, no leading "/", no backslash, no control character. Names with
+// "/" into subfolders are fine.
+int vesk_sound_name_is_safe(const char *name);
+
+class vesk_soundpack {
+public:
+  static vesk_soundpack *Instance();
+  static vesk_soundpack *instance;
+
+  vesk_soundpack();
+  // Frees every effect; playouts of them must be gone (tests only: the one
+  // instance lives as long as the process).
+  ~vesk_soundpack();
+  vesk_soundpack(const vesk_soundpack &) = delete;
+  vesk_soundpack &operator=(const vesk_soundpack &) = delete;
+
+  // Plays the effect named by the payload's first word.
+  void parse_audio_tag(const char *payload);
+  // The loaded effect of a name, or null (not found, unusable or refused).
+  vesk_sound_effect *get_sound_data(const char *name);
+  // The effect with this key, created not loaded if missing.
+  vesk_sound_effect *find_or_create_sound_effect(const char *key);
+  // The effect with this key, or null.
+  vesk_sound_effect *find_sound_effect(const char *key);
+  // 0 when the file cannot be opened; otherwise 1 with the effect's state
+  // SOUND_LOADED or SOUND_UNUSABLE.
+  int load_from_file(vesk_sound_effect *effect, const char *path);
+  // Starts the soundpack update thread.
+  static void start_updater();
+
+  int effect_count();
+  int unknown_name_count() const { return not_found_count; }
+
+private:
+  void link(vesk_sound_effect *effect);
+
+  vesk_sound_effect *effects; // newest first
+  vesk_thread_mutex mutex;
+  int not_found_count;
+  int unknown_cap_logged;
+};
+
+#endif
