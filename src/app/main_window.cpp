@@ -604,7 +604,6 @@ void vesk_mw::global_font_resync()
   MConfig::SetFont(*global_font);
 }
 
-
 void vesk_mw::history_display()
 {
   if (input_window)
@@ -630,8 +629,6 @@ void vesk_mw::swap_history(int set)
   if (input_window)
     input_window->edit->swap_history(set);
 }
-
-
 
 int transfer_focus_main(wxWindow *window)
 {
