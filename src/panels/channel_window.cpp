@@ -325,10 +325,11 @@ void vesk_channel_window::mark_unread(channel *c)
 int vesk_channel_window::display_socket_data(const char *text, int length)
 {
   if (!state.divert_channel || !state.all_channel) {
-    if (state.divert_refused)
-      return 0;
-    VESK_LOG(1, "Error in vesk_channel_window::display_socket_data(), null divert channel?\n");
-    return 1;
+    // A channel refused by the limit, or channels cleared while text was
+    // diverted: the main display shows the text, so none of it is lost.
+    if (!state.divert_refused)
+      VESK_LOG(1, "Error in vesk_channel_window::display_socket_data(), null divert channel?\n");
+    return 0;
   }
   const std::vector<channel *> marked = state.receive_text();
   state.divert_channel->display->display_socket_data(text, length);

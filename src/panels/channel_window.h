@@ -86,7 +86,8 @@ public:
   void clear_divert_channel();
   // A text run while channel text is diverted: into the divert channel and
   // "(all)". 0 when the window did not take it (its channel was refused by
-  // the limit): the caller shows it in the main display instead.
+  // the limit, or the channels were cleared during the divert): the caller
+  // shows it in the main display instead.
   int display_socket_data(const char *text, int length);
 
   channel *find_or_create_channel(const char *name, int all);

@@ -215,6 +215,18 @@ TEST_F(Channels, TabsMovedBetweenPages)
   EXPECT_TRUE(cw().blank_display->IsShown());
 }
 
+TEST_F(Channels, TextDivertedAfterTheChannelsWereClearedReachesTheMainDisplay)
+{
+  ASSERT_NO_FATAL_FAILURE(open_logged_in());
+  receive(chdiv("gossip") + "before\n");
+  mw->handle_async_control_command("//cclear", 0);
+  receive("after the clear\n" + chudiv());
+  EXPECT_NE(log->text().find("Error in vesk_channel_window::display_socket_data(), null divert channel?\n"),
+            std::string::npos);
+  EXPECT_TRUE(main_shows("after the clear\n"));
+  EXPECT_FALSE(main_shows("before"));
+}
+
 TEST_F(Channels, UndivertWithoutDivertAndTooManyChannels)
 {
   ASSERT_NO_FATAL_FAILURE(open_logged_in());
