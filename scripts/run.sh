@@ -3,27 +3,26 @@
 # The demo server stops when the client ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh
-
-# The demo world's sounds (bell, footsteps, door, sword hit, coin) come from
-# the demo soundpack the build synthesises into build/demo_soundpack/. Until
-# the client fetches its soundpack by itself, they are copied into the
-# player's soundpack when it holds no sound files yet; a soundpack with sounds
-# of its own is left alone.
-pack="${HOME:-}/Library/Ombrith/soundpack"
-if [ -n "${HOME:-}" ] && [ -d build/demo_soundpack ] &&
-  [ -z "$(find "$pack" -name '*.ogg' -print -quit 2>/dev/null)" ]; then
-  if ! (umask 077 && mkdir -p "$pack" && cp -R build/demo_soundpack/. "$pack/"); then
-    echo "run: could not copy the demo soundpack into $pack" >&2
-  fi
+# OMBRITH_RUN_NO_BUILD=1 skips the set-up and the build and OMBRITH_BUILD_DIR
+# names another build directory (the end-to-end test uses both).
+if [ -z "${OMBRITH_RUN_NO_BUILD:-}" ]; then
+  scripts/setup.sh
+  scripts/build.sh
 fi
+build="${OMBRITH_BUILD_DIR:-build}"
 
 port="${OMBRITH_DEMO_PORT:-3102}"
 server=""
-if [ -x build/ombrith-demo-server ]; then
+if [ -x "$build/ombrith-demo-server" ]; then
   ready="$(mktemp)"
-  build/ombrith-demo-server --port "$port" >"$ready" &
+  # The demo server also serves the demo soundpack the build synthesises
+  # (build/demo_soundpack/) over HTTP on a free loopback port; the client's
+  # soundpack updater fetches it from there into the player's soundpack.
+  web=()
+  if [ -d "$build/demo_soundpack" ]; then
+    web=(--web-port "${OMBRITH_DEMO_WEB_PORT:-0}" --web-root "$build/demo_soundpack")
+  fi
+  "$build/ombrith-demo-server" --port "$port" "${web[@]}" >"$ready" &
   server=$!
   trap 'kill "$server" 2>/dev/null || true; rm -f "$ready"' EXIT
   # The client connects on its first tick: wait until the server listens
@@ -37,9 +36,17 @@ if [ -x build/ombrith-demo-server ]; then
   if ! grep -q '^listening' "$ready"; then
     echo "run: the demo server did not start on port $port; the client connects anyway" >&2
   fi
+  # The web address goes to this client through its environment only: the
+  # player's configuration (its web_host and web_port) is left as it is.
+  web_port="$(sed -n 's/^web \([0-9][0-9]*\)$/\1/p' "$ready" | head -n 1)"
+  if [ -n "$web_port" ]; then
+    export OMBRITH_WEB_ADDRESS="127.0.0.1:$web_port"
+  elif [ ${#web[@]} -gt 0 ]; then
+    echo "run: the demo server's web role did not start; the soundpack is not updated from it" >&2
+  fi
   if [ "$port" != 3102 ]; then
     echo "run: the client connects to the port in its configuration (3102 unless changed);" \
       "type 'connect $port' in it to reach this demo server" >&2
   fi
 fi
-build/ombrith "$@"
+"$build/ombrith" "$@"

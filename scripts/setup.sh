@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev libssl-dev portaudio19-dev libvorbis-dev libogg-dev zlib1g-dev
   libgtest-dev libbenchmark-dev libx11-dev
   xvfb xauth xdotool x11-apps xdg-utils libxml2-utils chromium openssl fonts-dejavu-core
-  ca-certificates
+  ca-certificates nginx curl
 )
 
 missing=()

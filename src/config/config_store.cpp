@@ -14,6 +14,7 @@
 #include "app/gui_app.h"
 #include "config/safe_file_save.h"
 #include "config/xml_subset.h"
+#include "gfx/background.h"
 #include "gfx/font.h"
 #include "util/platform.h"
 #include "util/random.h"
@@ -33,6 +34,11 @@ int connect_port = DEFAULT_CONNECT_PORT;
 static bool connect_target_in_file = false;
 int scrollback_lines = DEFAULT_SCROLLBACK_LINES;
 static bool scrollback_lines_in_file = false;
+std::string web_host = ombrith_web_host;
+int web_port = DEFAULT_WEB_PORT;
+// Set when the system file named the web host, so that it is written back
+// even when it equals the defaults.
+static bool web_target_in_file = false;
 
 saved_window_geometry main_window_geometry;
 // Window sizes outside this range are not taken from the file.
@@ -562,6 +568,9 @@ void MConfig::clear()
   connect_target_in_file = false;
   scrollback_lines = DEFAULT_SCROLLBACK_LINES;
   scrollback_lines_in_file = false;
+  web_host = ombrith_web_host;
+  web_port = DEFAULT_WEB_PORT;
+  web_target_in_file = false;
   main_window_geometry = saved_window_geometry();
 }
 
@@ -847,6 +856,17 @@ void MConfig::load_xml_system_config(vesk_xml_reader &reader, Buffer &curr_confi
         connect_port = (port >= 1 && port <= 65535) ? port : (int)DEFAULT_CONNECT_PORT;
         connect_target_in_file = true;
       }
+    } else if (wordcmp(tag, "web_host")) {
+      if (read_text(reader, text, SYSTEM_TEXT_SIZE)) {
+        web_host = text.empty() ? ombrith_web_host : text;
+        web_target_in_file = true;
+      }
+    } else if (wordcmp(tag, "web_port")) {
+      int port = web_port;
+      if (reader.read_data(&port)) {
+        web_port = (port >= 1 && port <= 65535) ? port : (int)DEFAULT_WEB_PORT;
+        web_target_in_file = true;
+      }
     } else if (wordcmp(tag, "scrollback_lines")) {
       int lines = scrollback_lines;
       if (reader.read_data(&lines)) {
@@ -898,6 +918,10 @@ void MConfig::save_xml_system_config(vesk_xml_writer &writer)
   if (connect_target_in_file || connect_address != "localhost" || connect_port != DEFAULT_CONNECT_PORT) {
     writer.write_value("connect_address", connect_address.c_str());
     writer.write_value("connect_port", connect_port);
+  }
+  if (web_target_in_file || web_host != ombrith_web_host || web_port != DEFAULT_WEB_PORT) {
+    writer.write_value("web_host", web_host.c_str());
+    writer.write_value("web_port", web_port);
   }
   if (scrollback_lines_in_file || scrollback_lines != DEFAULT_SCROLLBACK_LINES)
     writer.write_value("scrollback_lines", scrollback_lines);

@@ -277,6 +277,14 @@ extern std::string connect_address;
 extern int connect_port;
 enum { DEFAULT_CONNECT_PORT = 3102 };
 
+// Where the soundpack updater fetches the soundpack (HTTP); kept in
+// system_config_list (elements web_host and web_port) and written back once
+// set there or changed. The defaults are the game's web site
+// (ombrith_web_host) on port 80.
+extern std::string web_host;
+extern int web_port;
+enum { DEFAULT_WEB_PORT = 80 };
+
 // The most lines a text display keeps; kept in system_config_list (element
 // scrollback_lines) and written back once it was set there or changed.
 extern int scrollback_lines;

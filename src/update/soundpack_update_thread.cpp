@@ -1,5 +1,152 @@
 #include "update/soundpack_update_thread.h"
 
-// The client has no soundpack updater yet: the thread ends at once and the
-// sound effects play from whatever files the soundpack directory holds.
-int soundpack_update_main_thread(void *) { return 0; }
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "app/debug_log.h"
+#include "update/file_updater.h"
+#include "util/buffer.h"
+#include "util/platform.h"
+
+const char *const soundpack_update_root = "/soundpack";
+const char *const soundpack_update_list_name = "file_manifest_audio.txt.gz";
+const char *const soundpack_web_address_variable = "OMBRITH_WEB_ADDRESS";
+
+bool soundpack_parse_web_address(const char *text, std::string *host, int *port)
+{
+  if (!text)
+    return false;
+  std::string t(text), name, port_text;
+  if (!t.empty() && t[0] == '[') {
+    size_t close = t.find(']');
+    if (close == std::string::npos)
+      return false;
+    name = t.substr(1, close - 1);
+    std::string rest = t.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest[0] != ':')
+        return false;
+      port_text = rest.substr(1);
+      if (port_text.empty())
+        return false;
+    }
+  } else {
+    size_t colon = t.find(':');
+    if (colon != std::string::npos && t.find(':', colon + 1) != std::string::npos)
+      return false; // a bare v6 address needs brackets
+    name = t.substr(0, colon);
+    if (colon != std::string::npos) {
+      port_text = t.substr(colon + 1);
+      if (port_text.empty())
+        return false;
+    }
+  }
+  if (name.empty() || name.size() > 253)
+    return false;
+  for (unsigned char c : name)
+    if (c <= ' ' || c == 0x7f || c == '/' || c == '[' || c == ']')
+      return false;
+  long value = 80;
+  if (!port_text.empty()) {
+    if (port_text.size() > 5)
+      return false;
+    value = 0;
+    for (char c : port_text) {
+      if (c < '0' || c > '9')
+        return false;
+      value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 65535)
+      return false;
+  }
+  *host = name;
+  *port = (int)value;
+  return true;
+}
+
+namespace {
+
+struct run_log {
+  long long last_progress_us = 0;
+};
+
+void status_to_log(void *, const char *text) { VESK_LOG(3, "%s\n", text); }
+
+void progress_to_log(void *user, double done, double total)
+{
+  run_log *log = static_cast<run_log *>(user);
+  long long now = vesk_gettimeofday_useconds();
+  if (log->last_progress_us && now - log->last_progress_us < 1000000)
+    return;
+  log->last_progress_us = now;
+  if (total <= 0)
+    total = 1;
+  VESK_LOG(3, "Soundpack %5.1f%% complete.\n", 100.0 * done / total);
+}
+
+} // namespace
+
+int soundpack_update_run(const soundpack_update_settings &settings)
+{
+  std::string dir = settings.config_dir + "/soundpack/";
+  if (!vesk_create_and_check_writeable_directory(dir.c_str(), 0700, nullptr)) {
+    VESK_LOG(1, "Unable to create soundpack directory '%s'.\n", dir.c_str());
+    return SOUNDPACK_UPDATE_RETRY_MS;
+  }
+  std::string lock_path = dir + "download.lck";
+  int lock = vesk_try_get_file_lock(lock_path.c_str());
+  if (lock < 0) {
+    VESK_LOG(2, "Soundpack update already in progress, doing nothing.\n");
+    return SOUNDPACK_UPDATE_RETRY_MS;
+  }
+
+  bool success = false;
+  {
+    run_log log;
+    vesk_file_updater updater;
+    updater.user_data = &log;
+    updater.status_callback = &status_to_log;
+    updater.overall_progress_callback = &progress_to_log;
+    updater.web_port = settings.web_port;
+    std::string tmp = dir + "tmp/update.tmp";
+    if (!updater.set_download_target_directory(dir.c_str())) {
+      VESK_LOG(3, "Unable to access destination directory '%s', aborting update.\n", dir.c_str());
+    } else if (!updater.set_download_tmp_filename(tmp.c_str())) {
+      VESK_LOG(3, "Unable to access temporary download file '%s', aborting update.\n", tmp.c_str());
+    } else {
+      std::string record = dir + "update_manifest.lst";
+      if (!updater.use_local_manifest(record.c_str()))
+        VESK_LOG(3, "Error loading manifest file '%s', creating new.\n", record.c_str());
+      std::string exclude = dir + "update_exclude.lst";
+      updater.use_local_exclude_manifest(exclude.c_str());
+      int result = updater.update(settings.web_host.c_str(), soundpack_update_root, soundpack_update_list_name);
+      if (result == UPDATE_DONE) {
+        success = true;
+        if (updater.files_to_update > 0)
+          VESK_LOG(3, "%d/%d files successfully updated.\n", updater.files_updated, updater.files_to_update);
+      } else if (result == UPDATE_RECORD_NOT_SAVED) {
+        VESK_LOG(1, "Error - unable to save the soundpack's manifest file '%s' (%s); this update stopped.\n",
+                 record.c_str(), updater.save_error);
+      }
+    }
+  }
+  vesk_release_file_lock(lock);
+  if (success) {
+    VESK_LOG(3, "Soundpack update success, sleeping six hours.\n");
+    return SOUNDPACK_UPDATE_SUCCESS_MS;
+  }
+  VESK_LOG(1, "Soundpack update failed?  Trying again in ten minutes.\n");
+  return SOUNDPACK_UPDATE_RETRY_MS;
+}
+
+int soundpack_update_main_thread(void *argument)
+{
+  std::unique_ptr<soundpack_update_settings> settings(static_cast<soundpack_update_settings *>(argument));
+  if (!settings)
+    return 0;
+  for (;;) {
+    vesk_sleep_ms(SOUNDPACK_UPDATE_FIRST_WAIT_MS);
+    vesk_sleep_ms(soundpack_update_run(*settings));
+  }
+}

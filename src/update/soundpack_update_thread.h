@@ -1,8 +1,44 @@
-// The soundpack update thread started at the end of start-up.
+// The soundpack update thread started at the end of start-up: every run
+// mirrors the web host's soundpack into "soundpack" under the configuration
+// directory, then sleeps (six hours after a good run, ten minutes after a
+// failed one). It reports only to the debug log.
 #ifndef OMBRITH_UPDATE_SOUNDPACK_UPDATE_THREAD_H
 #define OMBRITH_UPDATE_SOUNDPACK_UPDATE_THREAD_H
 
-// The thread's body; its argument is unused.
+#include <string>
+
+// What the thread needs, copied on the GUI thread before it starts, so the
+// thread shares no settings with it.
+struct soundpack_update_settings {
+  std::string config_dir; // the configuration directory
+  std::string web_host;
+  int web_port = 80;
+};
+
+enum {
+  SOUNDPACK_UPDATE_FIRST_WAIT_MS = 3000,
+  SOUNDPACK_UPDATE_RETRY_MS = 600000,     // ten minutes
+  SOUNDPACK_UPDATE_SUCCESS_MS = 21600000, // six hours
+};
+
+// Root of the soundpack on the web host, and its compressed file list there.
+extern const char *const soundpack_update_root;
+extern const char *const soundpack_update_list_name;
+
+// The environment variable that points the updater at another web host for
+// this run of the client only ("host:port", "host" for port 80, or
+// "[v6 address]:port"); the configuration keeps what the player set.
+extern const char *const soundpack_web_address_variable;
+
+// Reads such an address; false (outputs untouched) for an empty host, a
+// host with spaces or control characters, or a port outside 1..65535.
+bool soundpack_parse_web_address(const char *text, std::string *host, int *port);
+
+// One run; the milliseconds to wait before the next.
+int soundpack_update_run(const soundpack_update_settings &settings);
+
+// The thread's body; the argument is a soundpack_update_settings made with
+// new, which the thread takes over. Never returns.
 int soundpack_update_main_thread(void *argument);
 
 #endif

@@ -68,9 +68,15 @@ bool demo_server_harness::start_binary(const std::string &binary, int timeout_ms
   }
   std::string port_text = std::to_string(wanted_port_);
   char arg_port[] = "--port", arg_state[] = "--state-dir", arg_script[] = "--script";
-  char *argv[] = {&path[0], arg_port, &port_text[0], arg_state, &state_dir[0], script ? arg_script : nullptr, nullptr};
+  std::vector<char *> argv = {&path[0], arg_port, &port_text[0], arg_state, &state_dir[0]};
+  if (script)
+    argv.push_back(arg_script);
+  std::vector<std::string> extra = extra_arguments_;
+  for (std::string &a : extra)
+    argv.push_back(&a[0]);
+  argv.push_back(nullptr);
   pid_t child = -1;
-  int rc = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
+  int rc = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);

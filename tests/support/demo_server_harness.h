@@ -42,6 +42,8 @@ public:
   void set_state_dir(const std::string &dir) { state_dir_ = dir; }
   // Before start: listen on this port instead of a free one.
   void set_port(int port) { wanted_port_ = port; }
+  // Before start: one more command-line argument for the server.
+  void add_argument(const std::string &argument) { extra_arguments_.push_back(argument); }
 
   // Starts the given server binary on a free loopback port and waits for
   // its "listening" event: in script mode, or (script false) with the demo
@@ -116,6 +118,7 @@ private:
   std::string state_dir_;
   std::unique_ptr<temp_dir> own_state_dir_;
   int wanted_port_ = 0;
+  std::vector<std::string> extra_arguments_;
   int to_server_;
   int from_server_;
   int port_;

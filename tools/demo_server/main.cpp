@@ -7,22 +7,33 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "script_mode.h"
 #include "tls_server.h"
+#include "web_role.h"
 #include "world.h"
+
+enum { DEFAULT_WEB_PORT = 3180 };
 
 static void usage(FILE *to)
 {
   std::fprintf(to,
-               "usage: ombrith-demo-server [--port N] [--state-dir DIR] [--script]\n"
+               "usage: ombrith-demo-server [--port N] [--state-dir DIR] [--web-port N] [--web-root DIR]\n"
+               "                           [--no-web] [--script]\n"
                "  --port N         listen on 127.0.0.1 port N (default 3102; 0 picks a free port)\n"
                "  --state-dir DIR  keep the server's certificate in DIR (default\n"
                "                   $XDG_STATE_HOME/ombrith-demo-server, or\n"
                "                   ~/.local/state/ombrith-demo-server); made on the first run\n"
+               "  --web-port N     serve the demo soundpack over HTTP on 127.0.0.1 port N (default\n"
+               "                   3180; 0 picks a free port), for the client's soundpack updater\n"
+               "  --web-root DIR   the soundpack directory to serve (default: demo_soundpack next to\n"
+               "                   this program, where the build puts the demo soundpack)\n"
+               "  --no-web         no web role\n"
                "  --script         script mode for tests: commands on standard input, events on\n"
                "                   standard output (see tools/demo_server/README.md)\n"
-               "The first line on standard output is 'listening <port>'.\n");
+               "The first line on standard output is 'listening <port>'; with the demo world and\n"
+               "its web role running, 'web <port>' follows.\n");
 }
 
 // Creates the directory and its missing parents (mode 0700). Empty string
@@ -55,21 +66,52 @@ static std::string default_state_dir()
   return "";
 }
 
+// Where the build puts the demo soundpack: next to this program.
+static std::string default_web_root()
+{
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (n <= 0)
+    return "demo_soundpack";
+  path[n] = 0;
+  std::string exe(path);
+  size_t slash = exe.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/demo_soundpack";
+}
+
+static bool parse_port(const char *text, int *port)
+{
+  char *end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (!end || *end || end == text || value < 0 || value > 65535) {
+    std::fprintf(stderr, "ombrith-demo-server: bad port '%s'\n", text);
+    return false;
+  }
+  *port = (int)value;
+  return true;
+}
+
 int main(int argc, char **argv)
 {
   int port = 3102;
   bool script = false;
   std::string state_dir;
   bool state_dir_given = false;
+  int web_port = DEFAULT_WEB_PORT;
+  bool web_port_given = false, web = true;
+  std::string web_root;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
-      char *end = nullptr;
-      long value = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || value < 0 || value > 65535) {
-        std::fprintf(stderr, "ombrith-demo-server: bad port '%s'\n", argv[i]);
+      if (!parse_port(argv[++i], &port))
         return 2;
-      }
-      port = (int)value;
+    } else if (!std::strcmp(argv[i], "--web-port") && i + 1 < argc) {
+      if (!parse_port(argv[++i], &web_port))
+        return 2;
+      web_port_given = true;
+    } else if (!std::strcmp(argv[i], "--web-root") && i + 1 < argc && argv[i + 1][0]) {
+      web_root = argv[++i];
+    } else if (!std::strcmp(argv[i], "--no-web")) {
+      web = false;
     } else if (!std::strcmp(argv[i], "--state-dir") && i + 1 < argc && argv[i + 1][0]) {
       state_dir = argv[++i];
       state_dir_given = true;
@@ -108,11 +150,40 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "ombrith-demo-server: %s\n", error.c_str());
     return 1;
   }
-  if (script)
+  if (script) {
+    if (web_port_given || !web_root.empty())
+      std::fprintf(stderr, "ombrith-demo-server: the web role runs with the demo world only\n");
     return run_script_mode(server);
+  }
+
+  // The web role: the demo soundpack for the client's soundpack updater.
+  // Without an explicit port or root a problem only costs the web role.
+  demo_web_server web_server;
+  bool web_explicit = web_port_given || !web_root.empty();
+  if (web_root.empty())
+    web_root = default_web_root();
+  bool web_running = false;
+  if (web) {
+    std::string problem;
+    if (web_server.open(web_port, web_root, &problem)) {
+      web_running = true;
+    } else if (web_explicit) {
+      std::fprintf(stderr, "ombrith-demo-server: web role: %s\n", problem.c_str());
+      return 1;
+    } else {
+      std::fprintf(stderr, "ombrith-demo-server: web role off: %s\n", problem.c_str());
+    }
+  }
 
   std::printf("listening %d\n", server.port());
+  if (web_running)
+    std::printf("web %d\n", web_server.port());
   std::fflush(stdout);
+  if (web_running) {
+    std::fprintf(stderr, "ombrith-demo-server: the soundpack in %s at http://127.0.0.1:%d/soundpack/\n",
+                 web_server.root().c_str(), web_server.port());
+    web_server.start();
+  }
   std::fprintf(stderr, "ombrith-demo-server: demo world on 127.0.0.1 port %d (TLS, self-signed certificate)\n",
                server.port());
   // The key's fingerprint is the one the client shows when it remembers

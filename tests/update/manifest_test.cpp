@@ -1,0 +1,234 @@
+// File lists: the line parser, the local record on disk, the exclude list,
+// the names a remote list may use, and the compressed remote list fed to
+// its fetcher the way the downloader hands it over.
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/debug_log.h"
+#include "test_support.h"
+#include "update/file_manifest.h"
+#include "update/http_downloader.h"
+#include "update_support.h"
+
+namespace {
+
+std::string record_header()
+{
+  return "# This is an automatically generated file - do not modify\n"
+         "# It contains a list of the files currently managed by the\n"
+         "# updater.  Changing or deleting it may cause your next\n"
+         "# update to download far more things than it needs.\n"
+         "\n";
+}
+
+// Names of the entries of a list, in list order.
+std::vector<std::string> names_of(const rvu_file_manifest_entry *e)
+{
+  std::vector<std::string> names;
+  for (; e; e = e->next)
+    names.push_back(e->name);
+  return names;
+}
+
+} // namespace
+
+TEST(ManifestLine, Parsing)
+{
+  struct {
+    const char *line;
+    int result;
+    const char *hash, *name; // null: no entry
+    int size;
+    const char *report;
+  } cases[] = {
+      {"0123456789abcdef 1234 demo/bell.ogg", 1, "0123456789abcdef", "demo/bell.ogg", 1234, nullptr},
+      {" \t0123456789 7\tname with  spaces ", 1, "0123456789", "name with  spaces ", 7, nullptr},
+      {"0123456789zz 5 x", 1, "0123456789zz", "x", 5, nullptr}, // only the first 10 characters are checked
+      {"", 1, nullptr, nullptr, 0, nullptr},
+      {"   # a comment", 1, nullptr, nullptr, 0, nullptr},
+      {"012345678 5 nine-digit.ogg", 0, nullptr, nullptr, 0, "bad or missing hash field"},
+      {"ABCDEF0123456789 5 upper.ogg", 0, nullptr, nullptr, 0, "bad or missing hash field"},
+      {"0123456789abcdef size name", 0, nullptr, nullptr, 0, "bad or missing file size"},
+      {"0123456789abcdef", 0, nullptr, nullptr, 0, "bad or missing file size"},
+      {"0123456789abcdef 12  ", 0, nullptr, nullptr, 0, "missing file name"},
+  };
+  for (const auto &c : cases) {
+    log_capture log;
+    rvu_file_manifest_entry *entry = reinterpret_cast<rvu_file_manifest_entry *>(1);
+    EXPECT_EQ(c.result, parse_manifest_entry("test list", c.line, &entry)) << c.line;
+    if (c.name) {
+      ASSERT_NE(nullptr, entry) << c.line;
+      EXPECT_STREQ(c.hash, entry->hash);
+      EXPECT_STREQ(c.name, entry->name);
+      EXPECT_EQ(c.size, entry->size);
+      delete entry;
+    } else {
+      EXPECT_EQ(nullptr, entry) << c.line;
+    }
+    if (c.report)
+      EXPECT_EQ(std::string("Syntax error in test list - ") + c.report + " for line:\n" + c.line + "\n",
+                log.text_without_open_notice());
+    else
+      EXPECT_EQ("", log.text_without_open_notice()) << c.line;
+  }
+}
+
+TEST(ManifestRecord, SavesLoadsAndDropsWhatIsGone)
+{
+  temp_dir dir;
+  rvu_file_manifest record;
+  rvu_file_manifest_entry a("0123456789abcdef0123", 1234, "demo/a.ogg"), b("fedcba9876543210fedc", 5, "b c.ogg");
+  record.update_entry(&a);
+  record.update_entry(&b);
+  rvu_file_manifest_entry a2("aaaaaaaaaaaaaaaaaaaa", 99, "demo/a.ogg");
+  record.update_entry(&a2); // updates in place
+  EXPECT_EQ(2, record.count());
+  ASSERT_EQ(1, record.save_file(dir.file("record.lst").c_str()));
+  EXPECT_EQ(record_header() + "fedcba9876543210fedc          5 b c.ogg\n"
+                              "aaaaaaaaaaaaaaaaaaaa         99 demo/a.ogg\n",
+            read_file(dir.file("record.lst")));
+
+  rvu_file_manifest loaded;
+  EXPECT_EQ(2, loaded.load_file(dir.file("record.lst").c_str()));
+  ASSERT_NE(nullptr, loaded.get("demo/a.ogg"));
+  EXPECT_EQ(99, loaded.get("demo/a.ogg")->size);
+  EXPECT_EQ(nullptr, loaded.get("demo/A.ogg"));
+
+  // Only entries whose file is a regular file stay.
+  mkdir(dir.file("pack").c_str(), 0700);
+  write_file(dir.file("pack/b c.ogg"), "x");
+  EXPECT_EQ(1, loaded.remove_entries_for_deleted_files(dir.file("pack").c_str()));
+  EXPECT_EQ((std::vector<std::string>{"b c.ogg"}), names_of(loaded.entries));
+  EXPECT_EQ(nullptr, loaded.get("demo/a.ogg"));
+  rvu_file_manifest_entry c("cccccccccccccccccccc", 1, "c.ogg");
+  loaded.update_entry(&c);
+  EXPECT_EQ((std::vector<std::string>{"c.ogg", "b c.ogg"}), names_of(loaded.entries));
+
+  EXPECT_EQ(-1, loaded.load_file(dir.file("missing.lst").c_str()));
+}
+
+TEST(ManifestRecord, ABadLineStopsTheLoadingThere)
+{
+  temp_dir dir;
+  write_file(dir.file("record.lst"), record_header() + "0123456789abcdef0123 1 first.ogg\n"
+                                                       "012345678 2 nine.ogg\n"
+                                                       "0123456789abcdef0123 3 after.ogg\n");
+  rvu_file_manifest record;
+  log_capture log;
+  EXPECT_EQ(-1, record.load_file(dir.file("record.lst").c_str()));
+  EXPECT_EQ((std::vector<std::string>{"first.ogg"}), names_of(record.entries));
+  EXPECT_NE(std::string::npos,
+            log.text().find("Syntax error in file manifest - bad or missing hash field for line:\n012345678 2 nine.ogg\n"));
+}
+
+TEST(ManifestRecord, AShortHashIsWrittenAndReportedAndAFailedSaveKeepsTheOldFile)
+{
+  temp_dir dir;
+  rvu_file_manifest record;
+  rvu_file_manifest_entry e("0123456789", 3, "short.ogg");
+  record.update_entry(&e);
+  log_capture log;
+  ASSERT_EQ(1, record.save_file(dir.file("r.lst").c_str()));
+  EXPECT_NE(std::string::npos, read_file(dir.file("r.lst")).find("0123456789          3 short.ogg\n"));
+  EXPECT_NE(std::string::npos,
+            log.text().find("Error in rvu_file_manifest::save_file(), file 'short.ogg' had short hash len of 10."));
+
+  char why[256];
+  EXPECT_EQ(0, record.save_file(dir.file("no/such/dir/r.lst").c_str(), why, sizeof(why)));
+  EXPECT_NE(std::string::npos, log.text().find("Error in rvu_file_manifest::save_file() - unable to save file '"));
+  EXPECT_NE(std::string(why), "");
+}
+
+TEST(ExcludeList, NamesCommentsAndBlanks)
+{
+  temp_dir dir;
+  write_file(dir.file("exclude.lst"), "# mine\n\n  demo/bell.ogg\n\tmy song.ogg \n#demo/coin.ogg\n");
+  rvu_exclude_manifest exclude;
+  EXPECT_EQ(2, exclude.load_file(dir.file("exclude.lst").c_str()));
+  EXPECT_TRUE(exclude.contains("demo/bell.ogg"));
+  EXPECT_TRUE(exclude.contains("my song.ogg "));
+  EXPECT_FALSE(exclude.contains("my song.ogg"));
+  EXPECT_FALSE(exclude.contains("demo/coin.ogg"));
+  EXPECT_EQ(-1, exclude.load_file(dir.file("none.lst").c_str()));
+}
+
+TEST(UpdateNames, OnlyNamesInsideTheSoundpackAreSafe)
+{
+  struct {
+    const char *name;
+    int safe;
+  } cases[] = {
+      {"demo/bell.ogg", 1}, {"a b/c d.ogg", 1},  {"..x.ogg", 1},          {"tmpfile.ogg", 1},
+      {"../escape.ogg", 0}, {"a/../../b", 0},     {"/tmp/x.ogg", 0},       {"a\\b.ogg", 0},
+      {"ctl\x01.ogg", 0},   {"new\nline", 0},     {"", 0},                 {"dir/", 0},
+      {"..", 0},            {"tmp/update.tmp", 0}, {"update_manifest.lst", 0}, {"update_exclude.lst", 0},
+      {"download.lck", 0},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.safe, rvu_name_is_safe_for_update(c.name)) << c.name;
+}
+
+TEST(RemoteList, InflatedAndParsedAsItArrives)
+{
+  std::string text;
+  for (int i = 0; i < 3000; ++i)
+    text += hash_text(std::to_string(i)) + " " + std::to_string(i) + " sounds/effect number " + std::to_string(i) +
+            ".ogg\n";
+  text += "# the end\n" + hash_text("last") + " 42 last line without end";
+  ASSERT_GT(text.size(), 65536u * 2);
+
+  for (int window : {31, 15}) { // gzip and zlib headers
+    std::string packed = compress_data(text, window);
+    for (size_t block : {packed.size(), (size_t)1, (size_t)1000}) {
+      http_fetch_remote_manifest_data fetcher;
+      ASSERT_EQ(1, fetcher.reset());
+      for (size_t at = 0; at < packed.size(); at += block)
+        ASSERT_EQ(1, fetcher.download_data_callback(packed.data() + at, (int)std::min(block, packed.size() - at)));
+      EXPECT_EQ(1, fetcher.stream_ended);
+      ASSERT_EQ(3001, fetcher.entry_count) << "block " << block;
+      EXPECT_EQ("sounds/effect number 2999.ogg", names_of(fetcher.entries)[2999]);
+      EXPECT_STREQ("last line without end", fetcher.tail->name);
+      EXPECT_EQ(42, fetcher.tail->size);
+      // Bytes after the end of the stream change nothing.
+      EXPECT_EQ(1, fetcher.download_data_callback("garbage", 7));
+      EXPECT_EQ(3001, fetcher.entry_count);
+    }
+  }
+}
+
+TEST(RemoteList, ABadLineOrBadDataDropsEverything)
+{
+  log_capture log;
+  http_fetch_remote_manifest_data fetcher;
+  ASSERT_EQ(1, fetcher.reset());
+  std::string packed = gzip_data(hash_text("a") + " 1 a.ogg\nnot a hash line\n" + hash_text("b") + " 2 b.ogg\n");
+  EXPECT_EQ(0, fetcher.download_data_callback(packed.data(), (int)packed.size()));
+  EXPECT_EQ(0, fetcher.entry_count);
+  EXPECT_EQ(nullptr, fetcher.entries);
+  EXPECT_EQ(1, fetcher.parse_failed);
+
+  ASSERT_EQ(1, fetcher.reset());
+  EXPECT_EQ(0, fetcher.download_data_callback("this is not gzip", 16));
+  EXPECT_NE(std::string::npos,
+            log.text().find("Error in http_fetch_remote_manifest_data::download_data_callback(), ZLip inflate failed?"));
+
+  // A list cut off before its end has not ended.
+  ASSERT_EQ(1, fetcher.reset());
+  std::string whole = gzip_data(hash_text("a") + " 1 a.ogg\n");
+  EXPECT_EQ(1, fetcher.download_data_callback(whole.data(), (int)whole.size() - 6));
+  EXPECT_EQ(0, fetcher.stream_ended);
+}
+
+TEST(RemoteList, TheInflatedSizeIsCapped)
+{
+  log_capture log;
+  http_fetch_remote_manifest_data fetcher;
+  ASSERT_EQ(1, fetcher.reset());
+  fetcher.max_list_bytes = 1 << 20;
+  std::string bomb = gzip_data(std::string((1 << 20) + 1, '#'));
+  ASSERT_LT(bomb.size(), 10000u);
+  EXPECT_EQ(0, fetcher.download_data_callback(bomb.data(), (int)bomb.size()));
+  EXPECT_NE(std::string::npos, log.text().find("list larger than 1048576 bytes."));
+}
