@@ -71,7 +71,7 @@ bool loaded_from_inside(const std::string &name)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  fuzz_quiet_log(3);
+  fuzz_set_up(3);
   char home[] = "/tmp/ombrith-fuzz-sound-XXXXXX";
   if (!mkdtemp(home))
     std::abort();

@@ -17,7 +17,8 @@
 vesk_soundpack *vesk_soundpack::instance = nullptr;
 
 vesk_sound_effect::vesk_sound_effect(const char *key)
-    : data(nullptr), size(0), channels(0), state(SOUND_NOT_LOADED), next(nullptr)
+    : data(nullptr), size(0), channels(0), state(SOUND_NOT_LOADED), next(nullptr), file_known(false), file_device(0),
+      file_inode(0)
 {
   std::snprintf(name, sizeof(name), "%s", key ? key : "");
 }
@@ -119,22 +120,38 @@ int vesk_soundpack::effect_count()
   return n;
 }
 
-// 1 when the path names a regular file that can be opened for reading.
-static int can_open_for_reading(const char *path)
+// 1 when the path names a regular file that can be opened for reading;
+// `st` then describes it.
+static int can_open_for_reading(const char *path, struct stat *st)
 {
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return 0;
-  struct stat st;
-  int regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  int regular = fstat(fd, st) == 0 && S_ISREG(st->st_mode);
   close(fd);
   return regular;
 }
 
+vesk_sound_effect *vesk_soundpack::find_same_file(const char *path)
+{
+  struct stat st;
+  if (!can_open_for_reading(path, &st))
+    return nullptr;
+  vesk_mutex_lock hold(mutex);
+  for (vesk_sound_effect *e = effects; e; e = e->next)
+    if (e->file_known && e->state != SOUND_NOT_LOADED && e->file_device == st.st_dev && e->file_inode == st.st_ino)
+      return e;
+  return nullptr;
+}
+
 int vesk_soundpack::load_from_file(vesk_sound_effect *effect, const char *path)
 {
-  if (!effect || !path || !can_open_for_reading(path))
+  struct stat st;
+  if (!effect || !path || !can_open_for_reading(path, &st))
     return 0;
+  effect->file_known = true;
+  effect->file_device = st.st_dev;
+  effect->file_inode = st.st_ino;
   vesk_oggdec_output out;
   int result = vesk_ogg_decode_from_file_to_memory(path, SOUND_MAX_DECODED_BYTES, &out);
   switch (result) {
@@ -190,18 +207,17 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
     dir = "(null)";
 
   // A name not seen before is remembered while there is room for unknown
-  // names; past that it is kept only once its file turns up.
+  // names; past that it is kept only once its file turns up. A name whose
+  // file another effect already came from is not kept at all: that effect
+  // answers for it, so the names a server can invent for one file (folders
+  // before a custom override's base name, doubled slashes, "./") neither
+  // decode nor keep the file again.
   vesk_sound_effect *e = find_sound_effect(key.text);
-  bool listed = e != nullptr;
-  if (!e) {
+  const bool listed = e != nullptr;
+  if (!e)
     e = new vesk_sound_effect(key.text);
-    if (not_found_count < SOUND_MAX_UNKNOWN_NAMES) {
-      link(e);
-      ++not_found_count;
-      listed = true;
-    }
-  }
   const bool was_unknown = e->state == SOUND_NOT_LOADED;
+  vesk_sound_effect *same = nullptr;
 
   if (e->state == SOUND_NOT_LOADED) {
     const char *slash = std::strchr(n, '/');
@@ -210,7 +226,14 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
     path.append("/soundpack/custom/");
     path.append(slash ? slash + 1 : n);
     path.append(".ogg");
-    if (load_from_file(e, path.text))
+    same = find_same_file(path.text);
+    if (same && same->state == SOUND_UNUSABLE)
+      // An unusable custom file gives way to the normal location, as when
+      // it is decoded here.
+      same = nullptr;
+    else if (same)
+      VESK_LOG(3, "vesk_soundpack::get_sound_data() - got custom sound '%s'.\n", n);
+    else if (load_from_file(e, path.text))
       e->state = e->state == SOUND_LOADED ? SOUND_LOADED_CUSTOM : SOUND_NOT_LOADED;
     else
       VESK_LOG(3,
@@ -220,7 +243,9 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
   }
 
   vesk_sound_effect *result = nullptr;
-  if (e->state == SOUND_LOADED_CUSTOM) {
+  if (same) {
+    // Answered by the effect of the same custom file.
+  } else if (e->state == SOUND_LOADED_CUSTOM) {
     VESK_LOG(3, "vesk_soundpack::get_sound_data() - got custom sound '%s'.\n", n);
     result = e;
   } else if (e->state == SOUND_LOADED) {
@@ -230,8 +255,11 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
     path.append(dir);
     path.append("/");
     path.append(key.text);
-    int opened = load_from_file(e, path.text);
-    if (e->state == SOUND_LOADED) {
+    same = find_same_file(path.text);
+    const int opened = same ? 1 : load_from_file(e, path.text);
+    if (same) {
+      // Answered by the effect of the same file.
+    } else if (e->state == SOUND_LOADED) {
       VESK_LOG(3, "vesk_soundpack::get_sound_data() - loaded sound '%s'.\n", key.text);
       result = e;
     } else if (opened) {
@@ -241,11 +269,21 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
     }
   }
 
+  if (same) {
+    VESK_LOG(3, "vesk_soundpack::get_sound_data() - '%s' has the file of '%s'.\n", key.text, same->name);
+    // This name stays as it was: unknown if it was remembered so, or not kept.
+    if (!listed)
+      delete e;
+    return same->state == SOUND_UNUSABLE ? nullptr : same;
+  }
   if (listed) {
     if (was_unknown && e->state != SOUND_NOT_LOADED)
       --not_found_count;
   } else if (e->state != SOUND_NOT_LOADED) {
     link(e);
+  } else if (not_found_count < SOUND_MAX_UNKNOWN_NAMES) {
+    link(e);
+    ++not_found_count;
   } else {
     delete e;
     if (!unknown_cap_logged) {

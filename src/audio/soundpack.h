@@ -8,6 +8,7 @@
 #define OMBRITH_AUDIO_SOUNDPACK_H
 
 #include <cstdint>
+#include <sys/types.h>
 
 #include "audio/audio_engine.h"
 #include "util/thread_mutex.h"
@@ -48,6 +49,13 @@ public:
   // Playouts still using the data.
   vesk_atomic_counter counter;
   vesk_sound_effect *next;
+  // The file the state came from (device and inode), so that a name that
+  // reaches the same file ("a/hit" and "b/hit" share custom/hit.ogg, and
+  // "demo//bell" is "demo/bell") finds this effect instead of decoding and
+  // keeping the file once more.
+  bool file_known;
+  dev_t file_device;
+  ino_t file_inode;
 };
 
 // 1 when a sound name may become a path under the soundpack: no ".."
@@ -86,6 +94,9 @@ public:
 
 private:
   void link(vesk_sound_effect *effect);
+  // The effect, loaded or found unusable, whose state came from the file at
+  // `path`, or null.
+  vesk_sound_effect *find_same_file(const char *path);
 
   vesk_sound_effect *effects; // newest first
   vesk_thread_mutex mutex;

@@ -2,6 +2,7 @@
 // and the playouts, on Ogg files made here and the mixer driven directly.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -271,6 +272,47 @@ TEST_F(Soundpack, UnknownNamesAreRememberedUpToALimit)
   EXPECT_EQ(pack.unknown_name_count(), SOUND_MAX_UNKNOWN_NAMES - 1);
   pack.get_sound_data("newcomer");
   EXPECT_NE(pack.find_sound_effect("soundpack/newcomer.ogg"), nullptr);
+}
+
+TEST_F(Soundpack, NamesThatReachOneFileShareItsEffect)
+{
+  // Every custom override answers any folder before its base name, and a
+  // path may be spelt many ways: however many such names a server sends,
+  // a file is decoded once and kept once.
+  std::string custom = sound_file("soundpack/custom/hit.ogg", 0.2, 2);
+  std::string bell = sound_file("soundpack/demo/bell.ogg", 0.2, 1);
+  write_file(config + "/soundpack/noise.ogg", "not a sound");
+  std::vector<std::string> hits, bells, noises;
+  for (int i = 0; i < 50; ++i) {
+    hits.push_back("folder" + std::to_string(i) + "/hit");
+    bells.push_back("." + std::string(i % 5, '/') + "/demo/" + std::string(1 + i / 5, '/') + "bell");
+    noises.push_back("." + std::string(1 + i, '/') + "noise");
+  }
+  const struct {
+    const char *first;
+    const std::vector<std::string> &others;
+    bool plays;
+  } cases[] = {
+      {"fight/hit", hits, true},
+      {"demo/bell", bells, true},
+      {"noise", noises, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    vesk_sound_effect *first = pack.get_sound_data(c.first);
+    EXPECT_EQ(first != nullptr, c.plays);
+    const int effects = pack.effect_count();
+    for (const std::string &name : c.others)
+      EXPECT_EQ(pack.get_sound_data(name.c_str()), first) << name;
+    EXPECT_EQ(pack.effect_count(), effects);
+    EXPECT_EQ(pack.unknown_name_count(), 0);
+  }
+  EXPECT_EQ(count(log->text(), "bad file format for"), 1u) << "the broken file is decoded once";
+  // What plays under another name is the shared file.
+  pack.parse_audio_tag("elsewhere/hit");
+  EXPECT_EQ(play_out(), expected_playout(custom));
+  pack.parse_audio_tag(".//demo/bell");
+  EXPECT_EQ(play_out(), expected_playout(bell));
 }
 
 } // namespace
