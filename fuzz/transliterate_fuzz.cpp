@@ -28,6 +28,12 @@ bool client_text(const std::string &s)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+  fuzz_set_up();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   const std::string bytes(reinterpret_cast<const char *>(data), size);

@@ -276,10 +276,24 @@ void utf8_transliterate(const char *utf8, std::string &output)
     utf8_transliterate_value(v, output);
 }
 
+// A toolkit string character by character, up to a NUL as its UTF-8 form
+// would end. Not through its UTF-8 form: a value UTF-8 cannot hold (a lone
+// surrogate, one past U+10FFFF) would make the toolkit's conversion fail
+// with an assertion and give no text at all.
+static void transliterate_toolkit_text(const wxString &source, std::string &output)
+{
+  for (wxString::const_iterator it = source.begin(); it != source.end(); ++it) {
+    const wxUniChar::value_type v = (*it).GetValue();
+    if (v == 0)
+      break;
+    utf8_transliterate_value(v > 0x7FFFFFFF ? 0x7FFFFFFF : (int)v, output);
+  }
+}
+
 void wx_utf8_buffer_print(const wxString &source, wxString &output)
 {
   std::string converted;
-  utf8_transliterate(source.utf8_str().data(), converted);
+  transliterate_toolkit_text(source, converted);
   output += wxString::FromAscii(converted.c_str());
 }
 
@@ -294,7 +308,9 @@ void wx_utf8_buffer_print(const char *utf8, Buffer &output)
 
 void wx_utf8_buffer_print(const wxString &source, Buffer &output)
 {
-  wx_utf8_buffer_print(source.utf8_str().data(), output);
+  std::string converted;
+  transliterate_toolkit_text(source, converted);
+  output.append(converted.c_str());
 }
 
 wxString wx_unicode_destroy(const wxString &source)

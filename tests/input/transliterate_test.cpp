@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <wx/debug.h>
 
 #include "input/transliterate.h"
 
@@ -284,6 +285,32 @@ TEST(Transliterate, ToolkitStringsAndBuffers)
   EXPECT_STREQ(b.text, "xEU 5 (C) Mueller");
   wx_utf8_buffer_print(b.text, b);
   EXPECT_STREQ(b.text, "xEU 5 (C) MuellerxEU 5 (C) Mueller");
+}
+
+bool toolkit_asserted = false;
+void note_assert(const wxString &, int, const wxString &, const wxString &, const wxString &)
+{
+  toolkit_asserted = true;
+}
+
+TEST(Transliterate, ToolkitStringsWithValuesUtf8CannotHold)
+{
+  // A lone surrogate and a value past U+10FFFF: no UTF-8 form exists, so a
+  // conversion through UTF-8 asserts and loses the whole text.
+  wxString source("a");
+  source += wxUniChar(0xD800);
+  source += "b";
+  source += wxUniChar(0x110000);
+  source += wxUniChar(0xE9);
+  const wxAssertHandler_t old = wxSetAssertHandler(note_assert);
+  toolkit_asserted = false;
+  const wxString shown = wx_unicode_destroy(source);
+  Buffer b;
+  wx_utf8_buffer_print(source, b);
+  wxSetAssertHandler(old);
+  EXPECT_FALSE(toolkit_asserted);
+  EXPECT_EQ(shown, wxString("a[55296]b[1114112]e"));
+  EXPECT_STREQ(b.text, "a[55296]b[1114112]e");
 }
 
 TEST(Transliterate, BufferKeeps5999Characters)
