@@ -58,7 +58,7 @@ struct drawing_host : automap_model_host {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  fuzz_quiet_log(2);
+  fuzz_set_up(2);
   // The toolkit's bitmaps need its base library, not a display.
   static wxInitializer toolkit;
   return 0;

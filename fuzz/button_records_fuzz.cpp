@@ -54,7 +54,7 @@ void check_fit(const char_width_fn &width_of, const std::string &text, int width
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  fuzz_quiet_log(2);
+  fuzz_set_up(2);
   return 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <wx/debug.h>
+
 #include "app/debug_log.h"
 #include "util/buffer.h"
 
@@ -15,12 +17,21 @@ inline void fuzz_check(bool ok)
     __builtin_trap();
 }
 
-// Every message of the code under test is formatted and written, but to
-// nowhere: the logging paths run too.
-inline void fuzz_quiet_log(int level = 3)
+// A toolkit assertion is a finding too: in the client it would open a
+// dialog in front of the player, or pass unnoticed.
+inline void fuzz_toolkit_assert(const wxString &, int, const wxString &, const wxString &, const wxString &)
+{
+  __builtin_trap();
+}
+
+// What every target sets up first: every message of the code under test is
+// formatted and written, but to nowhere (the logging paths run too), and
+// toolkit assertions stop the run.
+inline void fuzz_set_up(int level = 3)
 {
   vesk_client_set_debug_logfile_name("/dev/null");
   vesk_client_debug_log_level = level;
+  wxSetAssertHandler(fuzz_toolkit_assert);
 }
 
 // A Buffer's length matches its text: the text's length, or the capacity

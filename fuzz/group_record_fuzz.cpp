@@ -20,7 +20,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  fuzz_quiet_log(2);
+  fuzz_set_up(2);
   static wxInitializer toolkit;
   return 0;
 }

@@ -61,7 +61,7 @@ vesk_peer_identity presenting(uint8_t first)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  fuzz_quiet_log(3);
+  fuzz_set_up(3);
   // Saving syncs the file: in memory where possible, so that fuzzing is not
   // held up by the disk.
   std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";

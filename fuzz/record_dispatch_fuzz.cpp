@@ -18,7 +18,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  fuzz_quiet_log(3);
+  fuzz_set_up(3);
   return 0;
 }
 
@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   const char *rest = nullptr;
   const event_kind event = classify_event(p, &rest);
   fuzz_check(event >= EVENT_COLORFLASH && event <= EVENT_UNKNOWN);
+  // The arguments: inside the payload, or an empty text when there are none.
   if (event == EVENT_COLORFLASH)
-    fuzz_check(rest && rest >= p && rest <= p + payload.size());
+    fuzz_check(rest && (*rest == 0 || (rest >= p && rest < p + payload.size())));
 
   const config_command command = parse_config_command(p);
   fuzz_check(command.target >= CFG_AUTOMAP && command.target <= CFG_UNKNOWN);

@@ -86,7 +86,7 @@ void check_sky(FuzzedDataProvider &in, const vesk_sky_state &sky)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  fuzz_quiet_log(2);
+  fuzz_set_up(2);
   return 0;
 }
 
