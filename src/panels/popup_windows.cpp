@@ -27,6 +27,15 @@ std::string popup_command(const char *prefix, const std::string &name)
 // this came from a damaged file, not from a screen.
 const int REMEMBERED_SIZE_MAX = 16384;
 
+// A popup is never made larger than the screen: its display and text keep
+// bitmaps of the window's size, even while it is closed, and a server may
+// define 64 popups of up to 1000 x 1000 characters (several hundred
+// megabytes each).
+wxSize within_screen(int width, int height)
+{
+  return wxSize(std::min(width, std::max(global_display_xsize, 1)), std::min(height, std::max(global_display_ysize, 1)));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -67,7 +76,7 @@ void vesk_popup_window::set_text_size(int columns, int rows)
   display->text_control->get_character_pixel_sizes(&cw, &lh);
   int w = 0, h = 0;
   popup_text_client_size(columns, rows, cw, lh, &w, &h);
-  SetClientSize(w, h);
+  SetClientSize(within_screen(w, h));
 }
 
 void vesk_popup_window::set_refresh_command(const char *command)
@@ -307,7 +316,7 @@ void vesk_popup_manager::create_window(const char *data, int length)
   e.text_columns = r.columns;
   e.text_rows = r.rows;
   if (e.width > 0 && e.height > 0)
-    w->SetSize(std::min(e.width, REMEMBERED_SIZE_MAX), std::min(e.height, REMEMBERED_SIZE_MAX));
+    w->SetSize(within_screen(std::min(e.width, REMEMBERED_SIZE_MAX), std::min(e.height, REMEMBERED_SIZE_MAX)));
   else
     w->set_text_size(r.columns, r.rows);
   w->set_refresh_command(r.refresh_command.c_str());

@@ -408,6 +408,29 @@ TEST_F(Popups, RememberedPlacesAndTheirChecks)
   EXPECT_EQ(e.text_columns, 40);
 }
 
+TEST_F(Popups, NoWindowLargerThanTheScreen)
+{
+  // A text size far past the screen, and a damaged remembered size: each
+  // window (and the bitmaps of its display) stays within the screen.
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  log_in("Thorin");
+  popup_data remembered("map");
+  remembered.width = 16000;
+  remembered.height = 16000;
+  MConfig::SavePopupData(remembered);
+  record("window_create", "huge\nHuge\n1000 1000\nlook\n");
+  record("window_create", "map\nMap\n40 20\nmap\n");
+  for (const char *name : {"huge", "map"}) {
+    SCOPED_TRACE(name);
+    vesk_popup_window *w = manager().find_window(name);
+    ASSERT_NE(w, nullptr);
+    const wxSize size = std::string(name) == "huge" ? w->GetClientSize() : w->GetSize();
+    EXPECT_EQ(size, wxSize(global_display_xsize, global_display_ysize));
+    EXPECT_LE(w->display->GetSize().GetWidth(), global_display_xsize);
+    EXPECT_LE(w->display->GetSize().GetHeight(), global_display_ysize);
+  }
+}
+
 TEST_F(Popups, DivertAndAppend)
 {
   ASSERT_NO_FATAL_FAILURE(open_window());
