@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+#include <wx/gdicmn.h>
 
 #include "audio_capture.h"
 #include "demo_server_harness.h"
@@ -28,14 +29,17 @@ namespace {
 // Resident memory is measured against the client's own figure right after
 // it logged in. The client keeps up to 500 000 lines of scrollback, and the
 // steps send some 15 MB of text, so its text alone may take that much and
-// more for its line records; everything else must stay put. The sanitizers'
-// own bookkeeping (shadow memory, freed memory held back to catch late use)
-// needs a wider bound.
+// more for its line records. Besides, a server may define 64 popups, each
+// window at most the size of the screen, and each keeps two bitmaps of its
+// size (its display and its text) from the moment it is defined.
+// Everything else must stay put. The sanitizers' own bookkeeping (shadow
+// memory, freed memory held back to catch late use) needs a wider bound.
 #if defined(__SANITIZE_ADDRESS__)
-const long RESIDENT_GROWTH_BOUND_KB = 768 * 1024;
+const long TEXT_GROWTH_BOUND_KB = 768 * 1024;
 #else
-const long RESIDENT_GROWTH_BOUND_KB = 256 * 1024;
+const long TEXT_GROWTH_BOUND_KB = 256 * 1024;
 #endif
+const long POPUPS = 64, BITMAPS_PER_POPUP = 2;
 
 // What a step may take to be answered once its bytes are written.
 const int MARKER_MS = 5000;
@@ -257,7 +261,11 @@ TEST(HostileServer, EveryAbuseIsAnsweredMemoryStaysBoundedAndQuitEndsCleanly)
   ASSERT_EQ(line[std::string("mclstatus ").size()], '1') << "sound is on: " << line << "\n" << client.log();
   const long baseline_kb = resident_kb(pid);
   ASSERT_GT(baseline_kb, 0);
-  std::printf("hostile: resident %ld kB after login (bound: %ld kB more)\n", baseline_kb, RESIDENT_GROWTH_BOUND_KB);
+  const wxSize screen = wxGetDisplaySize();
+  const long RESIDENT_GROWTH_BOUND_KB =
+      TEXT_GROWTH_BOUND_KB + POPUPS * BITMAPS_PER_POPUP * screen.GetWidth() * screen.GetHeight() * 4 / 1024;
+  std::printf("hostile: resident %ld kB after login (bound: %ld kB more, for a screen of %d x %d)\n", baseline_kb,
+              RESIDENT_GROWTH_BOUND_KB, screen.GetWidth(), screen.GetHeight());
 
   std::mt19937 random(20);
   struct step {
