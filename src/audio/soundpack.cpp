@@ -77,6 +77,7 @@ vesk_soundpack::vesk_soundpack() : effects(nullptr), not_found_count(0), unknown
 
 vesk_soundpack::~vesk_soundpack()
 {
+  by_key.clear();
   while (vesk_sound_effect *e = effects) {
     effects = e->next;
     delete e;
@@ -88,26 +89,26 @@ void vesk_soundpack::link(vesk_sound_effect *effect)
   vesk_mutex_lock hold(mutex);
   effect->next = effects;
   effects = effect;
+  by_key[effect->name] = effect;
 }
 
 vesk_sound_effect *vesk_soundpack::find_sound_effect(const char *key)
 {
   vesk_mutex_lock hold(mutex);
-  for (vesk_sound_effect *e = effects; e; e = e->next)
-    if (std::strcmp(e->name, key) == 0)
-      return e;
-  return nullptr;
+  const auto found = by_key.find(key);
+  return found == by_key.end() ? nullptr : found->second;
 }
 
 vesk_sound_effect *vesk_soundpack::find_or_create_sound_effect(const char *key)
 {
   vesk_mutex_lock hold(mutex);
-  for (vesk_sound_effect *e = effects; e; e = e->next)
-    if (std::strcmp(e->name, key) == 0)
-      return e;
+  const auto found = by_key.find(key);
+  if (found != by_key.end())
+    return found->second;
   vesk_sound_effect *e = new vesk_sound_effect(key);
   e->next = effects;
   effects = e;
+  by_key[e->name] = e;
   return e;
 }
 

@@ -8,6 +8,8 @@
 #define OMBRITH_AUDIO_SOUNDPACK_H
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <sys/types.h>
 
 #include "audio/audio_engine.h"
@@ -99,6 +101,10 @@ private:
   vesk_sound_effect *find_same_file(const char *path);
 
   vesk_sound_effect *effects; // newest first
+  // The same effects by key: a server may send thousands of names, and a
+  // walk through the list for each would make every sound record slower
+  // the more names came before it.
+  std::unordered_map<std::string, vesk_sound_effect *> by_key;
   vesk_thread_mutex mutex;
   int not_found_count;
   int unknown_cap_logged;
