@@ -31,7 +31,9 @@ void check_request(const window_create_request &r)
   fuzz_check((window_create_error_message(r.error) == nullptr) == (r.error == window_create_request::OK));
   fuzz_check(one_line(r.name, POPUP_LINE_MAX));
   fuzz_check(one_line(r.title, POPUP_LINE_MAX));
-  fuzz_check(one_line(r.refresh_command, POPUP_COMMAND_MAX));
+  // The refresh command is cut to its limit once the payload is complete;
+  // a refused one keeps what was read.
+  fuzz_check(one_line(r.refresh_command, r.error == window_create_request::OK ? POPUP_COMMAND_MAX : POPUP_LINE_MAX));
   if (r.error != window_create_request::OK)
     fuzz_check(!r.noscroll && !r.nowrap && !r.menuonly);
 }
