@@ -41,8 +41,15 @@ const long TEXT_GROWTH_BOUND_KB = 256 * 1024;
 #endif
 const long POPUPS = 64, BITMAPS_PER_POPUP = 2;
 
-// What a step may take to be answered once its bytes are written.
+// What a step may take to be answered once its bytes are written. The
+// sanitizers make the client several times slower, the defining of 64
+// popups (their windows and bitmaps) most of all; the sanitizer build
+// checks that the client keeps answering, the normal build checks the 5 s.
+#if defined(__SANITIZE_ADDRESS__)
+const int MARKER_MS = 15000;
+#else
 const int MARKER_MS = 5000;
+#endif
 
 long resident_kb(pid_t pid)
 {
