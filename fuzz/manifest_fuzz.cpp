@@ -113,6 +113,8 @@ int feed(http_fetch_remote_manifest_data &f, const std::string &bytes, const std
   f.max_list_bytes = 1 << 20;
   size_t at = 0;
   for (size_t c : cuts) {
+    if (c == at)
+      continue;
     int r = f.download_data_callback(bytes.data() + at, (int)(c - at));
     check(r == 0 || r == 1);
     at = c;

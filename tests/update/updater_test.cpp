@@ -251,14 +251,16 @@ TEST_F(Updater, NamesThatWouldLeaveTheSoundpackAreSkipped)
   write_file(dir.file("www/escape.ogg"), "escaped");
   list("../escape.ogg", 7, hash_text("escaped"));
   list(outside, 7, hash_text("escaped"));
+  list("/tmp/x.ogg", 7, hash_text("escaped"));
   list("back\\slash.ogg", 7, hash_text("escaped"));
   list("control\x01.ogg", 7, hash_text("escaped"));
   list("update_exclude.lst", 7, hash_text("escaped"));
   list("tmp/update.tmp", 7, hash_text("escaped"));
   publish("fine.ogg", "fine");
   EXPECT_EQ(SOUNDPACK_UPDATE_SUCCESS_MS, run()) << log;
-  for (const std::string &name : {std::string("../escape.ogg"), outside, std::string("back\\slash.ogg"),
-                                  std::string("control?.ogg"), std::string("update_exclude.lst")})
+  for (const std::string &name : {std::string("../escape.ogg"), outside, std::string("/tmp/x.ogg"),
+                                  std::string("back\\slash.ogg"), std::string("control?.ogg"),
+                                  std::string("update_exclude.lst")})
     EXPECT_TRUE(has(log, "Skipping file with an unsafe name '" + name + "'.\n")) << name << "\n" << log;
   EXPECT_FALSE(exists(config_dir + "/escape.ogg"));
   EXPECT_FALSE(exists(outside));
