@@ -270,6 +270,20 @@ TEST_F(Updater, NamesThatWouldLeaveTheSoundpackAreSkipped)
   EXPECT_EQ(record_header + record_line(hash_text("fine"), 4, "fine.ogg"), record());
 }
 
+TEST_F(Updater, AnEntryTheRecordCannotHoldIsSkippedAndTheRecordStaysWhole)
+{
+  publish("first.ogg", "first");
+  publish("carriage.ogg", "carriage", -1, hash_text("carriage") + "\r");
+  publish("last.ogg", "last");
+  EXPECT_EQ(SOUNDPACK_UPDATE_SUCCESS_MS, run()) << log;
+  EXPECT_TRUE(has(log, "Skipping file 'carriage.ogg' - its list line does not fit the local record.\n")) << log;
+  EXPECT_FALSE(exists(pack + "/carriage.ogg"));
+  // The record reads back whole: the next run fetches nothing.
+  EXPECT_EQ(SOUNDPACK_UPDATE_SUCCESS_MS, run()) << log;
+  EXPECT_FALSE(has(log, "to update")) << log;
+  EXPECT_FALSE(has(log, "Error loading manifest file")) << log;
+}
+
 TEST_F(Updater, ASymbolicLinkInTheWayIsNotFollowed)
 {
   std::string elsewhere = dir.file("elsewhere");
