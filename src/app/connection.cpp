@@ -11,6 +11,7 @@
 #include "app/client_commands.h"
 #include "app/debug_log.h"
 #include "app/main_window.h"
+#include "panels/channel_window.h"
 #include "config/config_store.h"
 #include "net/dns_lookup.h"
 #include "panels/button_groups.h"
@@ -125,6 +126,7 @@ void vesk_mw::socket_disconnect(const char *message)
   if (fkey_manager)
     fkey_manager->enable_buttons(0);
   status_panels_disconnect();
+  popup_panels_disconnect();
 
   display_set_color(0, 55);
   display_write("\n");
@@ -271,8 +273,6 @@ void vesk_mw::process_socket_data(const char *data, int count)
   update_all_displays_changed_flag();
 }
 
-int vesk_mw::display_channel_text(const char *, int) { return 0; }
-
 void vesk_mw::display_socket_data(const char *text, int length)
 {
   if (channel_divert_flag) {
@@ -287,12 +287,26 @@ void vesk_mw::display_socket_data(const char *text, int length)
   current_output_display->display_socket_data(text, length);
 }
 
-void vesk_mw::clear_all_displays_changed_flag() { main_text_display->changed = 0; }
+void vesk_mw::clear_all_displays_changed_flag()
+{
+  main_text_display->changed = 0;
+  if (channel_window)
+    channel_window->clear_all_displays_changed_flag();
+  if (current_output_display != main_text_display)
+    current_output_display->changed = 0;
+}
 
 void vesk_mw::update_all_displays_changed_flag()
 {
   if (main_text_display->changed)
     main_text_display->refresh_text();
+  if (channel_window)
+    channel_window->update_all_displays_changed_flag();
+  // Text appended to a popup shows as it comes; a diverted popup shows
+  // its new text when the diversion ends.
+  vesk_ansi_display *popup = current_output_display;
+  if (popup != main_text_display && popup->changed && !popup->updates_suspended)
+    popup->refresh_text();
 }
 
 void vesk_mw::demux_text_run(const char *text, int length) { display_socket_data(text, length); }

@@ -15,6 +15,8 @@
 #include "input/line_edit.h"
 #include "panels/automap.h"
 #include "panels/button_groups.h"
+#include "panels/channel_window.h"
+#include "panels/popup_windows.h"
 #include "panels/group_display.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
@@ -171,6 +173,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
   current_output_display = main_text_display;
   create_button_panels();
+  create_popup_panels();
   create_status_panels();
   create_automap_panels();
   create_dialogs();
@@ -209,6 +212,7 @@ vesk_mw::~vesk_mw()
   ping_timer.Stop();
   save_timer.Stop();
   game_socket.disconnect_close();
+  destroy_popup_panels();
   // The output started with the window ends with it.
   if (vesk_audio_object::global_audio_enabled)
     stop_audio();
@@ -307,6 +311,8 @@ void vesk_mw::run_shutdown_countdown()
     main_timer.Stop();
     release_audio();
     remember_window_geometry();
+    if (popup_manager)
+      popup_manager->clear();
     save_system_config();
     Destroy();
     VESK_LOG(2, "vesk_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
@@ -327,6 +333,8 @@ void vesk_mw::send_ping()
 
 void vesk_mw::SaveTimer(wxTimerEvent &)
 {
+  if (popup_manager)
+    popup_manager->save_positions();
   remember_window_geometry();
   save_system_config();
 }
@@ -366,6 +374,8 @@ void vesk_mw::OnClose(wxCloseEvent &event)
     return;
   }
   remember_window_geometry();
+  if (popup_manager)
+    popup_manager->clear();
   save_system_config();
   Destroy();
 }
@@ -389,14 +399,13 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
     in.automap_h = global_automap_display->get_y_size();
   }
   add_button_layout_input(in);
-  in.popup_buttons = false;
+  add_popup_layout_input(in);
   in.status_bar = status_bar && MConfig::GetStatusBar();
   in.group_display = group_display ? MConfig::GetGroupStatus() : 0;
   in.group_h = group_display ? group_display->get_ysize() : 0;
   in.health_bar = status_display && MConfig::GetHpbarEnable();
   in.experience_bar = status_display && MConfig::GetExpDisplay();
   in.enemy_bar = status_display && MConfig::GetEnemyHpbarEnable();
-  in.channel_window = false;
   in.input_height = MConfig::GetInputHeight();
   in.channel_height = MConfig::GetChannelHeight();
   in.logged_in = login_state == 2;
@@ -415,6 +424,7 @@ void vesk_mw::resize()
     input_window->SetSize(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
 
   place_status_panels(r);
+  place_popup_panels(r);
 
   const layout_rect &t = r.text_display;
   main_text_display->SetSize(t.x, t.y, t.w, t.h);
@@ -584,19 +594,15 @@ void vesk_mw::global_font_resync()
   main_text_display->change_font(global_font);
   if (input_window)
     input_window->edit->change_font(global_font);
+  if (channel_window)
+    channel_window->change_font(global_font);
+  if (popup_manager)
+    popup_manager->change_font(global_font);
   if (global_automap_display)
     global_automap_display->change_font();
   // The character's configuration remembers the font and its size.
   MConfig::SetFont(*global_font);
 }
-
-void vesk_mw::clear_channel_window_selection() {}
-
-void vesk_mw::set_channel_window_scrolling(int) {}
-
-int vesk_mw::channel_window_scrolling_enabled() { return 1; }
-
-void vesk_mw::toggle_popup_window(int) {}
 
 void vesk_mw::history_display()
 {
@@ -623,9 +629,6 @@ void vesk_mw::swap_history(int set)
   if (input_window)
     input_window->edit->swap_history(set);
 }
-
-
-void vesk_mw::clear_channel_window() {}
 
 int transfer_focus_main(wxWindow *window)
 {

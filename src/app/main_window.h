@@ -27,6 +27,7 @@ class wxDC;
 class wxDialog;
 class wxFont;
 class wxMenuBar;
+class wxMenu;
 class vesk_newbie_quit_dialog;
 class vesk_save_quit_dialog;
 class vesk_pgm_exit_dialog;
@@ -43,6 +44,9 @@ class vesk_fkey_manager;
 class vesk_group_display;
 class vesk_status_display;
 class vesk_status_bar;
+class vesk_popup_manager;
+class vesk_channel_window;
+class popup_host;
 
 // The window also receives what the stream demultiplexer separates out of
 // the server's bytes (text runs, records, echo switches, the bell).
@@ -388,6 +392,20 @@ public:
   // The command line sent a function-key command.
   void function_key_sent(const char *command);
 
+  // The popup windows and the channel window (app/popup_wiring.cpp):
+  // creating them, their room in the layout, the popups' menu and the
+  // lines they send.
+  void create_popup_panels();
+  void destroy_popup_panels();
+  void add_popup_layout_input(layout_input &in) const;
+  void place_popup_panels(const layout_result &r);
+  // The popups' menu shown where the pointer is, over `window`; the menu
+  // is a copy of the "&Popups" menu (the caller owns it).
+  void show_popup_context_menu(wxWindow *window, const wxPoint &screen);
+  wxMenu *popup_context_menu();
+  // The connection ended: diversions end, the popups go.
+  void popup_panels_disconnect();
+
   // Pieces of other panels that the command path uses.
   void clear_main_scrollback();
   void clear_channel_window();
@@ -462,6 +480,10 @@ public:
   vesk_group_display *group_display = nullptr;
   vesk_status_display *status_display = nullptr;
   vesk_status_bar *status_bar = nullptr;
+  // The popup-button row with the popups, and the tabbed channel window
+  // above the text (shown while logged in with its option on).
+  vesk_popup_manager *popup_manager = nullptr;
+  vesk_channel_window *channel_window = nullptr;
   // The main text display, and the display text goes to right now (the
   // main one unless text is diverted into a popup).
   vesk_main_window *main_text_display;

@@ -15,6 +15,7 @@
 #include "net/tag_dispatch.h"
 #include "panels/button_groups.h"
 #include "panels/group_display.h"
+#include "panels/popup_windows.h"
 #include "panels/status_panels.h"
 #include "text/ansi_display.h"
 #include "util/platform.h"
@@ -151,7 +152,8 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
     automap_record(kind, data, length);
     break;
   case REC_WINDOW_CREATE:
-    // Payloads of the panels: each panel parses its own.
+    if (popup_manager)
+      popup_manager->create_window(data, length);
     break;
   case REC_UNKNOWN:
     VESK_LOG(2, "Warning in vesk_mw::process_tagged_data(), no handler for tag '%s'.\n", name ? name : "(null)");
@@ -228,9 +230,6 @@ void vesk_mw::handle_event_record(const char *data)
   }
 }
 
-// A popup window's display by name, or null when there is none.
-vesk_ansi_display *vesk_mw::find_popup_display(const char *) { return nullptr; }
-
 void vesk_mw::redirect_to_unknown_popup()
 {
   current_output_display = main_text_display;
@@ -285,10 +284,6 @@ void vesk_mw::mc_unappend()
   current_output_display = main_text_display;
 }
 
-void vesk_mw::channel_divert(const char *) { channel_divert_flag = 1; }
-
-void vesk_mw::channel_undivert() { channel_divert_flag = 0; }
-
 namespace {
 
 void log_bad_config_argument(config_target target, const char *argument)
@@ -338,6 +333,8 @@ void vesk_mw::config_cmd_process(const char *command)
     break;
   case CFG_POPUP_BUTTONS:
     MConfig::SetPopupDisplay(on);
+    if (c.action == CFG_FLASH && popup_manager)
+      popup_manager->start_newbie_demo_mode_flashing();
     break;
   case CFG_MAIN_WINDOW:
     main_text_display->start_newbie_demo_mode_flashing();

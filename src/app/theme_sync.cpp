@@ -6,6 +6,8 @@
 #include "gfx/themes.h"
 #include "panels/automap.h"
 #include "panels/button_groups.h"
+#include "panels/channel_window.h"
+#include "panels/popup_windows.h"
 #include "panels/status_panels.h"
 
 void vesk_mw::global_change_theme(int redraw)
@@ -19,10 +21,14 @@ void vesk_mw::global_change_theme(int redraw)
     direction_buttons->change_theme();
   if (fkey_manager)
     fkey_manager->change_theme();
+  if (popup_manager)
+    popup_manager->change_theme();
   if (global_automap_display)
     global_automap_display->change_theme();
   if (status_display)
     status_display->change_theme();
+  if (channel_window)
+    channel_window->change_theme();
   resize();
   Refresh();
 }
@@ -31,6 +37,10 @@ void vesk_mw::button_font_resync()
 {
   if (global_button_small_font)
     MConfig::SetButtonFont(*global_button_small_font);
+  if (channel_window)
+    channel_window->change_button_font();
+  if (popup_manager)
+    popup_manager->change_button_font();
   status_button_font_resync();
   if (global_automap_display)
     global_automap_display->change_button_font();

@@ -79,6 +79,7 @@ void vesk_ansi_display::resize(int)
 
 void vesk_ansi_display::repaint_dc(vesk_bitmap &bmp)
 {
+  catch_up_scrollbar();
   const int W = bmp.GetWidth() - get_scrollbar_width();
   const int H = bmp.GetHeight();
   vesk_color inner(128, 128, 128), outer(255, 255, 255);
@@ -107,14 +108,27 @@ int vesk_ansi_display::animation_callback(int elapsed_ms)
 
 void vesk_ansi_display::set_scrollbar()
 {
+  // A display out of sight (a closed popup, a channel whose tab is not
+  // selected) sets its scroll bar when it is shown again.
   if (!text_control || !scroll_bar)
     return;
+  if (!IsShownOnScreen()) {
+    scrollbar_stale = 1;
+    return;
+  }
+  scrollbar_stale = 0;
   int position = 0, range = 0, thumb = 0;
   text_control->get_scrollbar_data(&position, &range, &thumb);
   // Setting a different position first makes the toolkit redraw the thumb
   // even when the position did not change.
   scroll_bar->SetScrollbar(position - 1, thumb, range, thumb);
   scroll_bar->SetScrollbar(position, thumb, range, thumb);
+}
+
+void vesk_ansi_display::catch_up_scrollbar()
+{
+  if (scrollbar_stale)
+    set_scrollbar();
 }
 
 void vesk_ansi_display::refresh()

@@ -32,7 +32,10 @@ public:
   int animation_callback(int elapsed_ms) override;
 
   // Interpreter hooks.
+  // Out of sight the scroll bar is left alone (marked stale); the first
+  // paint on screen sets it.
   void set_scrollbar() override;
+  void catch_up_scrollbar();
   void refresh() override;
   void repaint_status_bar() override;
   int get_scroll_position() override;
@@ -55,6 +58,7 @@ public:
 
   vesk_textctrl *text_control;
   vesk_ansi_scrollbar *scroll_bar;
+  int scrollbar_stale = 0;
 
 private:
   wxDECLARE_EVENT_TABLE();

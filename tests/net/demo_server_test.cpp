@@ -3,6 +3,7 @@
 // demultiplexer.
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -46,16 +47,33 @@ protected:
   }
 };
 
-// Collects what the demultiplexer reports, with text merged.
+// Collects what the demultiplexer reports, with text merged; `routed` holds
+// the text by where the client shows it: "channel:<name>" between chdiv and
+// chudiv, "popup:<name>" between divert (or append) and its end, else "".
 struct world_view : vesk_stream_demux_sink {
   std::string text;
   std::vector<std::pair<std::string, std::string>> records;
   std::vector<int> echo;
+  std::map<std::string, std::string> routed;
+  std::string channel, popup;
 
-  void demux_text_run(const char *t, int n) override { text.append(t, (size_t)n); }
+  void demux_text_run(const char *t, int n) override
+  {
+    text.append(t, (size_t)n);
+    routed[!channel.empty() ? "channel:" + channel : !popup.empty() ? "popup:" + popup : ""].append(t, (size_t)n);
+  }
   void demux_record(const char *name, const char *data, int n) override
   {
-    records.push_back({name, std::string(data, (size_t)n)});
+    const std::string r = name, d(data, (size_t)n);
+    records.push_back({r, d});
+    if (r == "chdiv")
+      channel = d;
+    else if (r == "chudiv")
+      channel.clear();
+    else if (r == "divert" || r == "append")
+      popup = d;
+    else if (r == "undivert" || r == "unappend")
+      popup.clear();
   }
   void demux_local_echo(int enable) override { echo.push_back(enable); }
   void demux_bell() override {}
@@ -497,6 +515,69 @@ TEST_F(DemoServerTest, DemoWorldMapHasWallsDoorsMarksAndLevels)
     }
   }
   ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Hobb's General Store") != std::string::npos; }));
+  s.disconnect_close();
+}
+
+// The demo world's channels and popups: the Quest Log and the news are
+// defined at login, a welcome arrives on the tells channel, the player's
+// gossip and a villager's word in the inn go to their channels, and quests
+// and news are diverted into their windows, with a note in the main text
+// only while the window is closed.
+TEST_F(DemoServerTest, DemoWorldFillsChannelsAndPopups)
+{
+  demo_server_harness server;
+  ASSERT_TRUE(server.start_world()) << server.problem();
+  vesk_tcp_socket s;
+  connect(s, server.port());
+  world_view view;
+  vesk_stream_demux demux(&view);
+
+  ASSERT_TRUE(write_all(s, "_mClient 0123-abcd 1.096-mst-rc3\nthorin\nsecret\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Exits:") != std::string::npos; }));
+  std::vector<std::string> defined;
+  for (const auto &r : view.records)
+    if (r.first == "window_create")
+      defined.push_back(r.second);
+  EXPECT_EQ(defined, (std::vector<std::string>{"Quest Log\nQuest Log\n56 9\nquests\n",
+                                                "news\nOmbrith Village News\n64 7\nnews\nmenuonly"}));
+  EXPECT_NE(view.routed["channel:tells"].find("Lira tells you, 'Welcome, Thorin!"), std::string::npos);
+
+  struct step {
+    const char *line;
+    const char *where;  // where the answer goes
+    const char *text;
+  };
+  const step steps[] = {
+      {"gossip Anyone for a drink?", "channel:gossip", "You gossip, 'Anyone for a drink?'"},
+      {"south", "", "South Lane"},
+      {"west", "channel:tells", "Mara the innkeeper tells you, 'Mind the rat in the cellar"},
+      {"quests", "popup:Quest Log", "  [ ] Rid the inn's cellar of its rat"},
+      {"quests", "", "open it with its button under the text"},
+      {"news", "popup:news", "The ferry runs again"},
+      {"news", "", "open it from the"},
+  };
+  for (const step &st : steps) {
+    SCOPED_TRACE(st.line);
+    ASSERT_TRUE(write_all(s, std::string(st.line) + "\n"));
+    ASSERT_TRUE(read_until(s, demux, [&] { return view.routed[st.where].find(st.text) != std::string::npos; }))
+        << view.routed[st.where];
+  }
+  // Nothing of a channel or a popup reached the main text.
+  EXPECT_EQ(view.routed[""].find("You gossip"), std::string::npos);
+  EXPECT_EQ(view.routed[""].find("[ ]"), std::string::npos);
+  EXPECT_TRUE(view.channel.empty());
+  EXPECT_TRUE(view.popup.empty());
+
+  // With the Quest Log open a done quest shows in it at once, and the
+  // refresh command the client sends on opening adds nothing to the main text.
+  view.routed.clear();
+  ASSERT_TRUE(write_all(s, "mclwindow open Quest Log\nquests\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.routed["popup:Quest Log"].find("0 of 5 done") != std::string::npos; }));
+  ASSERT_TRUE(write_all(s, "east\nnorth\nwest\nup\nring\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.routed["popup:Quest Log"].find("1 of 5 done") != std::string::npos; }));
+  EXPECT_NE(view.routed["popup:Quest Log"].find("  [x] Ring the great bell"), std::string::npos);
+  EXPECT_NE(view.routed[""].find("Quest done: Ring the great bell in the Bell Tower."), std::string::npos);
+  EXPECT_EQ(view.routed[""].find("open it with its button"), std::string::npos);
   s.disconnect_close();
 }
 

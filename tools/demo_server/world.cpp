@@ -102,6 +102,9 @@ const demo_world::command_def demo_world::commands[] = {
     {"invite", 2, &demo_world::cmd_invite, "invite a companion into your group (in the Town Square)"},
     {"group", 2, &demo_world::cmd_group, "your group"},
     {"disband", 3, &demo_world::cmd_disband, "send your companions away"},
+    {"gossip", 3, &demo_world::cmd_gossip, "talk to the whole village (the gossip channel)"},
+    {"quests", 5, &demo_world::cmd_quests, "what the village needs of you (in the Quest Log window)"},
+    {"news", 4, &demo_world::cmd_news, "the village news (in its window, from the Popups menu)"},
     {"help", 1, &demo_world::cmd_help, "this list"},
     {"quit", 4, &demo_world::cmd_quit, "leave the game"},
 };
@@ -225,6 +228,7 @@ void demo_world::show_room(session &s, int direction)
   // The guild switches the experience bar on, once, and says so.
   if (std::strcmp(r.key, "guild_hall") == 0 && !s.guild_visited) {
     s.guild_visited = true;
+    quest_done(s, QUEST_GUILD);
     send(s, demo_record("config", "exp_bar enable") + demo_record("xpp", std::to_string(s.progress) + " 40"));
     write(s, C_BOLD C_YELLOW "The guildmaster says, 'I have switched on your experience bar: watch it fill as you "
              "learn.'" C_RESET "\r\n");
@@ -259,6 +263,7 @@ void demo_world::enter_game(session &s)
   // identifier it made for itself gets a real one.
   send(s, demo_record("login", s.name));
   send(s, demo_login_buttons());
+  send_login_popups(s);
   std::string id = s.client_id.substr(0, s.client_id.find(' '));
   if (id.empty() || id.compare(0, 4, "DFLT") == 0) {
     std::string fresh = new_client_identifier();
@@ -273,6 +278,7 @@ void demo_world::enter_game(session &s)
            " points out the other panels." C_RESET "\r\n" C_WHITE "The buttons on the right run the commands a "
            "newcomer needs; " C_BOLD C_YELLOW "show dirs" C_RESET C_WHITE " adds buttons to walk with, " C_BOLD
            C_YELLOW "show keys" C_RESET C_WHITE " the function keys F1 to F8." C_RESET "\r\n\r\n");
+  welcome_tell(s);
   send(s, demo_record("config", "input_window flash"));
   send(s, demo_record("xpp", std::to_string(s.progress) + " 40"));
   send_panel_records(s, true);
@@ -303,6 +309,7 @@ void demo_world::walk(session &s, int direction)
   if (s.move > 1)
     --s.move;
   show_room(s, direction);
+  villager_tells_on_arrival(s);
   send_status_records(s);
   prompt(s);
   tell_room(s.room, &s, C_YELLOW + s.name + " arrives." C_RESET);
@@ -425,6 +432,7 @@ void demo_world::cmd_ring(session &s, const std::string &)
   write(s, C_BOLD C_YELLOW "You pull the rope. BONG! The whole tower shakes." C_RESET "\a\r\n");
   send(s, demo_record("event", "colorflash ffd700 000000 25"));
   send(s, demo_record("sound", "demo/bell"));
+  quest_done(s, QUEST_BELL);
   tell_room(s.room, &s, C_BOLD C_YELLOW + s.name + " rings the great bell. BONG!" C_RESET);
   prompt(s);
 }
@@ -440,6 +448,7 @@ void demo_world::cmd_touch(session &s, const std::string &args)
   write(s, C_BOLD C_GREEN "The runes flare with green light under your fingers, then fade through blue." C_RESET
                           "\r\n");
   send(s, demo_record("event", "colorflash 00ff80 000000 15 0040ff 15 000000 20"));
+  quest_done(s, QUEST_RUNES);
   prompt(s);
 }
 
@@ -527,8 +536,12 @@ void demo_world::on_line(demo_client &client, const std::string &raw)
     send(s, demo_record("event", "mcpong"));
     return;
   }
-  if (line.compare(0, 10, "mclstatus ") == 0 || line.compare(0, 10, "mclwindow ") == 0)
+  if (line.compare(0, 10, "mclstatus ") == 0)
     return;
+  if (line.compare(0, 10, "mclwindow ") == 0) {
+    note_popup_line(s, line);
+    return;
+  }
 
   if (s.stage == 0) {
     bool ok = line.size() >= 2 && line.size() <= 15;

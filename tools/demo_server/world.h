@@ -9,6 +9,7 @@
 #define OMBRITH_DEMO_SERVER_WORLD_H
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,23 @@ public:
     bool companion_in_group[2] = {false, false};
     int companion_hp[2] = {90, 60};
     std::string sent_hp, sent_icons, sent_group, sent_sky;
+
+    // Channels and popups (world_channels.cpp, world_popups.cpp): the
+    // quests done (bits of demo_quest), the popup windows the client has
+    // open (from its mclwindow lines) and the rooms whose villager has
+    // spoken to the player.
+    int quests_done = 0;
+    std::set<std::string> open_popups;
+    std::set<std::string> greeted_in;
+  };
+
+  // The village's quests, as bits of session::quests_done.
+  enum demo_quest {
+    QUEST_GUILD = 1,
+    QUEST_BELL = 2,
+    QUEST_RUNES = 4,
+    QUEST_RAT = 8,
+    QUEST_COMPANION = 16,
   };
 
   // The map record for a room, as if the player just walked in direction
@@ -134,6 +152,27 @@ private:
   const char *walk_sound(int from, int to) const;
   void cmd_out(session &s, const std::string &args); // world_buttons.cpp
   void cmd_quit(session &s, const std::string &args);
+
+  // Channels (world_channels.cpp): text for one channel tab of the client,
+  // the player's own gossip, a villager's word when the player arrives
+  // somewhere, and the villagers' chatter now and then.
+  void send_channel(session &s, const char *channel, const std::string &text);
+  void cmd_gossip(session &s, const std::string &args);
+  void welcome_tell(session &s);
+  void villager_tells_on_arrival(session &s);
+  void channel_tick(long long now);
+  long long next_gossip_ms = 0;
+  size_t gossip_turn = 0;
+
+  // Popups (world_popups.cpp): the Quest Log and the news, defined at
+  // login; their contents diverted into them; the client's mclwindow lines.
+  void send_login_popups(session &s);
+  void cmd_quests(session &s, const std::string &args);
+  void cmd_news(session &s, const std::string &args);
+  void note_popup_line(session &s, const std::string &line);
+  // Marks a quest done and, when the Quest Log is open, shows it anew.
+  void quest_done(session &s, int quest);
+  std::string quest_log(const session &s) const;
 
   // Status panels in play (world_status.cpp).
   void cmd_kill(session &s, const std::string &args);

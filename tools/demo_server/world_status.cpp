@@ -199,6 +199,7 @@ void demo_world::fight_round(session &s, long long now)
     text += gained + C_RESET "\r\n";
     write(s, text);
     send(s, demo_record("ncombat", "") + demo_record("xpp", std::to_string(s.progress) + " 40"));
+    quest_done(s, QUEST_RAT);
     send_panel_records(s);
     prompt(s);
     return;
@@ -315,6 +316,7 @@ void demo_world::cmd_invite(session &s, const std::string &args)
   } else {
     s.companion_in_group[who] = true;
     write(s, C_BOLD C_CYAN + std::string(companion_names[who]) + " joins your group." C_RESET "\r\n");
+    quest_done(s, QUEST_COMPANION);
     send_panel_records(s);
   }
   prompt(s);
@@ -369,6 +371,7 @@ void demo_world::on_timer()
   const bool dawn = last_clock_minute >= 0 && last_clock_minute < 360 && minute >= 360;
   const bool dusk = last_clock_minute >= 0 && last_clock_minute < 1140 && minute >= 1140;
   last_clock_minute = minute;
+  channel_tick(now);
   const bool heal = now >= next_heal_ms;
   if (heal)
     next_heal_ms = now + 3000;

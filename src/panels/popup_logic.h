@@ -1,0 +1,114 @@
+// What the popup windows decide without a window: the "window_create"
+// payload, the order of the popups (the row's buttons newest first, then
+// the menu-only ones) and the lookup by name, the limit on how many a
+// server may define, the window's size from its text size, the layout of
+// the window and of the button row, and the correction of a remembered
+// position that lies too near a screen edge. The popup manager, buttons and
+// windows (panels/popup_windows.h) act on what these decide.
+#ifndef OMBRITH_PANELS_POPUP_LOGIC_H
+#define OMBRITH_PANELS_POPUP_LOGIC_H
+
+#include <string>
+#include <vector>
+
+#include "panels/button_logic.h"
+#include "panels/refusal_log.h"
+
+// Longest line read from a payload, and the longest refresh command kept.
+enum { POPUP_LINE_MAX = 5999, POPUP_COMMAND_MAX = 400 };
+// Where a window never seen before goes, and where a position too near a
+// screen edge is moved to.
+enum { POPUP_DEFAULT_POSITION = 48 };
+// How many popups a server may define; far above what a game uses, so that
+// a runaway server cannot fill the desktop with windows.
+enum { POPUP_LIMIT = 64 };
+// Menu items the "&Popups" menu holds at most.
+enum { POPUP_MENU_ITEMS = 16 };
+
+// A "window_create" record.
+struct window_create_request {
+  enum error_t {
+    OK,
+    NO_NAME,     // the payload ended before the newline closing line 1
+    NO_TITLE,    // ... line 2
+    NO_SIZE,     // ... line 3
+    NO_COMMAND,  // ... line 4
+  } error = NO_NAME;
+  std::string name;
+  std::string title;
+  int columns = 0;
+  int rows = 0;
+  std::string refresh_command;  // at most 400 characters
+  bool noscroll = false;
+  bool nowrap = false;
+  bool menuonly = false;
+};
+// `length` bytes of `data` (a NUL ends the payload early).
+window_create_request parse_window_create(const char *data, int length);
+// The error's log line, or null for OK.
+const char *window_create_error_message(window_create_request::error_t error);
+
+// The window's client size for a text of columns x rows (each at least 1)
+// with the widest glyph cw and the line height lh.
+void popup_text_client_size(int columns, int rows, int cw, int lh, int *width, int *height);
+
+// Where the display goes in a window whose client area is W x H.
+button_place popup_display_place(int W, int H);
+
+// The buttons of the row (x, y, width, height), newest first: squares of
+// height - 7 (at least 1), 4 pixels apart from x + 4. Buttons that would
+// reach past the row's right edge are not shown.
+std::vector<button_place> popup_button_row(int x, int y, int width, int height, int count);
+
+// A remembered position checked when the window opens: a coordinate too
+// near a screen edge becomes 48, each on its own.
+struct popup_position {
+  int x = 0, y = 0;
+  bool x_reset = false, y_reset = false;
+};
+popup_position check_popup_position(int x, int y, int outer_width, int display_width, int display_height);
+
+// The popups in their order: `panel` (buttons in the row) from its head,
+// then `menu_only` from its head; each new popup goes to the head of its
+// list. T is the button type; the lists do not own it.
+template <class T>
+struct popup_lists {
+  std::vector<T *> panel;
+  std::vector<T *> menu_only;
+
+  void add(T *popup, bool is_menu_only)
+  {
+    std::vector<T *> &list = is_menu_only ? menu_only : panel;
+    list.insert(list.begin(), popup);
+  }
+  int count() const { return (int)(panel.size() + menu_only.size()); }
+  // Popup n (1 = the first in the order); null outside 1 .. count().
+  T *nth(int n) const
+  {
+    if (n < 1 || n > count())
+      return nullptr;
+    if (n <= (int)panel.size())
+      return panel[(size_t)n - 1];
+    return menu_only[(size_t)(n - 1) - panel.size()];
+  }
+  // The first popup in the order for which `match` holds.
+  template <class F>
+  T *find_if(F match) const
+  {
+    for (T *p : panel)
+      if (match(p))
+        return p;
+    for (T *p : menu_only)
+      if (match(p))
+        return p;
+    return nullptr;
+  }
+  void clear()
+  {
+    panel.clear();
+    menu_only.clear();
+  }
+};
+
+
+#endif

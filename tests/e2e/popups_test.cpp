@@ -1,0 +1,220 @@
+// The real client's popup windows and channel window, driven by the server
+// and clicked with xdotool: a popup's button appears in the row while the
+// popup stays closed, text diverted into it stays out of the main display,
+// a click opens a window with the popup's title holding that text and tells
+// the server, a second click closes it, and so does Ctrl+1; with the channel
+// window switched on in the character's settings, channel text shows in its
+// tab.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "demo_server_harness.h"
+#include "e2e_client.h"
+
+namespace {
+
+bool can_run() { return test_have_display() && e2e_have_xdotool(); }
+
+struct placement {
+  int x = 0, y = 0, w = 0, h = 0;  // on the screen
+};
+
+// The last placement the client logged for `what` (a line "<what> at x,y
+// size WxH (screen X,Y).").
+bool logged_placement(const std::string &log, const std::string &what, placement *p)
+{
+  const size_t at = log.rfind(what + " at ");
+  if (at == std::string::npos)
+    return false;
+  int x = 0, y = 0;
+  if (std::sscanf(log.c_str() + at + what.size(), " at %d,%d size %dx%d (screen %d,%d)", &x, &y, &p->w, &p->h, &p->x,
+                  &p->y) != 6)
+    return false;
+  return true;
+}
+
+// A click at (x, y). The pointer goes somewhere else first: a synchronous
+// move to where it already is would wait for a motion that never comes.
+void click_at(e2e_client &client, int x, int y)
+{
+  client.xdotool("mousemove --sync " + std::to_string(x + 7) + " " + std::to_string(y + 7));
+  client.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+// The visible window with exactly this title, or "".
+std::string visible_window(const std::string &title)
+{
+  std::string id = run_capture("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+    id.pop_back();
+  return id;
+}
+
+bool window_geometry(const std::string &id, placement *p)
+{
+  const std::string shell = run_capture("xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
+  return std::sscanf(shell.c_str() + shell.find("X="), "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &p->x, &p->y, &p->w,
+                     &p->h) == 4;
+}
+
+// The next line the client sent, its pings (every 15 s while logged in) aside.
+bool next_line(demo_server_harness &server, std::string *line)
+{
+  while (server.wait_line(line))
+    if (*line != "mcping")
+      return true;
+  return false;
+}
+
+void log_in(e2e_client &client, demo_server_harness &server, const char *name)
+{
+  client.enter("//debug 3");
+  ASSERT_TRUE(server.send_record("login", name));
+  std::string line;
+  ASSERT_TRUE(server.wait_line_containing("mclstatus ", &line)) << server.problem();
+}
+
+// Bold green and bold magenta in the default palette.
+const int GREEN_R = 85, GREEN_G = 255, GREEN_B = 85;
+const int MAGENTA_R = 255, MAGENTA_G = 64, MAGENTA_B = 255;
+
+} // namespace
+
+TEST(Popups, ButtonOpensAndClosesAWindowHoldingTheDivertedText)
+{
+  if (!can_run())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
+  e2e_client &client = *started;
+  // The character remembers the Quest Log beside the main window, where
+  // nothing covers it.
+  placement main_window;
+  ASSERT_TRUE(window_geometry(client.window(), &main_window));
+  const int popup_x = main_window.x + main_window.w + 40, popup_y = 100;
+  run_capture("mkdir -p '" + client.config_dir() + "/char_configs'");
+  write_file(client.config_dir() + "/char_configs/Keeper.cfg",
+             "<single_config>\n"
+             "  <name>Keeper</name>\n"
+             "  <popup_window_list>\n"
+             "    <single_popup_window>\n"
+             "      <name>Quest Log</name>\n"
+             "      <x>" + std::to_string(popup_x) + "</x>\n"
+             "      <y>" + std::to_string(popup_y) + "</y>\n"
+             "    </single_popup_window>\n"
+             "  </popup_window_list>\n"
+             "</single_config>\n");
+  ASSERT_NO_FATAL_FAILURE(log_in(client, server, "Keeper"));
+
+  ASSERT_TRUE(server.send_record("window_create", "Quest Log\nQuest Log\n40 8\nquests\n"));
+  placement button;
+  ASSERT_TRUE(wait_until([&] { return logged_placement(client.log(), "button 'Quest Log'", &button); }, 20))
+      << "no popup button in the row";
+  // Popups start closed.
+  EXPECT_EQ(visible_window("Quest Log"), "");
+
+  ASSERT_TRUE(server.send(";sdivert;Quest Log;edivert;\x1b[1m\x1b[32mFind the lost whetstone\x1b[0m\r\n"
+                          "\x1b[1m\x1b[32mRing the great bell\x1b[0m\r\n;tundivert;Back in the main text\r\n"));
+  ASSERT_TRUE(client.wait_log(e2e_client::shown_line("Back in the main text")));
+  EXPECT_EQ(client.log().find("whetstone"), std::string::npos) << "diverted text reached the main display";
+
+  click_at(client, button.x + button.w / 2, button.y + button.h / 2);
+  std::string line;
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "mclwindow open Quest Log");
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "quests");
+
+  std::string popup;
+  ASSERT_TRUE(wait_until([&] { return !(popup = visible_window("Quest Log")).empty(); }, 20))
+      << "no window titled Quest Log";
+  placement where;
+  ASSERT_TRUE(window_geometry(popup, &where));
+  EXPECT_GE(where.x, popup_x - 20);
+  // Its text is on the screen inside it.
+  EXPECT_TRUE(wait_until(
+      [&] { return count_screen_pixels_in(where.x, where.y, where.w, where.h, GREEN_R, GREEN_G, GREEN_B, 8) > 40; },
+      20))
+      << "the diverted text is not shown in the popup";
+  // Typing still goes to the command line.
+  client.enter("look");
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "look");
+
+  // Another point of the button: two presses at one point can count as a
+  // double click, which is no press, however far apart the test's clicks
+  // are in time on a busy machine.
+  click_at(client, button.x + button.w / 2 + 10, button.y + button.h / 2 + 10);
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "mclwindow close Quest Log");
+  EXPECT_TRUE(wait_until([&] { return visible_window("Quest Log").empty(); }, 20)) << "the popup stayed open";
+
+  // Ctrl+1 in the command line does what the button does.
+  client.key("ctrl+1");
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "mclwindow open Quest Log");
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "quests");
+  EXPECT_TRUE(wait_until([&] { return !visible_window("Quest Log").empty(); }, 20)) << "Ctrl+1 opened nothing";
+  client.key("ctrl+1");
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "mclwindow close Quest Log");
+  EXPECT_TRUE(wait_until([&] { return visible_window("Quest Log").empty(); }, 20)) << "Ctrl+1 closed nothing";
+}
+
+TEST(Popups, ChannelWindowShowsTheTabWithItsText)
+{
+  if (!can_run())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
+  e2e_client &client = *started;
+  // The channel window is off for a new character: this one has it on, and
+  // channel text only in the channel window.
+  run_capture("mkdir -p '" + client.config_dir() + "/char_configs'");
+  write_file(client.config_dir() + "/char_configs/Listener.cfg",
+             "<single_config>\n"
+             "  <name>Listener</name>\n"
+             "  <channel_window_enable>1</channel_window_enable>\n"
+             "  <channel_window_dupe>0</channel_window_dupe>\n"
+             "</single_config>\n");
+  ASSERT_NO_FATAL_FAILURE(log_in(client, server, "Listener"));
+
+  ASSERT_TRUE(server.send(";schdiv;gossip;echdiv;\x1b[1m\x1b[35mBran gossips, 'Who took my whetstone?'\x1b[0m\r\n"
+                          ";tchudiv;Main text again\r\n"));
+  ASSERT_TRUE(client.wait_log(e2e_client::shown_line("Main text again")));
+  EXPECT_NE(client.log().find("vesk_channel_display::single_line_trigger() - gossip: 'Bran gossips, 'Who took my "
+                              "whetstone?''"),
+            std::string::npos);
+  EXPECT_EQ(client.log().find(e2e_client::shown_line("Bran gossips, 'Who took my whetstone?'")), std::string::npos)
+      << "channel text reached the main display";
+
+  // "(all)" is shown first, with the text; the gossip tab is unread (red).
+  placement all, gossip, displays;
+  ASSERT_TRUE(wait_until([&] { return logged_placement(client.log(), "tab 'gossip'", &gossip); }, 20));
+  ASSERT_TRUE(logged_placement(client.log(), "tab '(all)'", &all));
+  ASSERT_TRUE(logged_placement(client.log(), "displays", &displays));
+  EXPECT_TRUE(wait_until(
+      [&] { return count_screen_pixels_in(displays.x, displays.y, displays.w, displays.h, MAGENTA_R, MAGENTA_G, MAGENTA_B, 8) > 40; },
+      20))
+      << "the channel text is not shown";
+  EXPECT_GT(count_screen_pixels_in(gossip.x, gossip.y, gossip.w, gossip.h, 255, 0, 0, 8), 10) << "gossip not unread";
+
+  // The gossip tab shows its own display with the text and is read.
+  click_at(client, gossip.x + gossip.w / 3, gossip.y + gossip.h / 2);
+  EXPECT_TRUE(
+      wait_until([&] { return count_screen_pixels_in(gossip.x, gossip.y, gossip.w, gossip.h, 255, 0, 0, 8) == 0; }, 20))
+      << "the gossip tab still shows unread";
+  EXPECT_GT(count_screen_pixels_in(displays.x, displays.y, displays.w, displays.h, MAGENTA_R, MAGENTA_G, MAGENTA_B, 8),
+            40);
+  // Typing goes on in the command line.
+  client.enter("gossip hello");
+  std::string line;
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "gossip hello");
+}

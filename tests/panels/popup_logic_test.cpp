@@ -1,0 +1,278 @@
+// What the popup windows decide without a window: the "window_create"
+// payload, the order of the popups, the window's text size, the button
+// row, and remembered positions too near a screen edge.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "panels/popup_logic.h"
+
+TEST(WindowCreatePayload, TruncatedPayloadsNameWhatIsMissing)
+{
+  struct row {
+    const char *payload;
+    window_create_request::error_t error;
+    const char *message;
+  };
+  const row rows[] = {
+      {"", window_create_request::NO_NAME, "Error in vesk_popup_manager::create_window(), no name.\n"},
+      {"who", window_create_request::NO_NAME, "Error in vesk_popup_manager::create_window(), no name.\n"},
+      {"who\n", window_create_request::NO_TITLE, "Error in vesk_popup_manager::create_window(), no title.\n"},
+      {"who\nPlayers online", window_create_request::NO_TITLE,
+       "Error in vesk_popup_manager::create_window(), no title.\n"},
+      {"who\nPlayers online\n40 20", window_create_request::NO_SIZE,
+       "Error in vesk_popup_manager::create_window(), no size.\n"},
+      {"who\nPlayers online\n40 20\nwho", window_create_request::NO_COMMAND,
+       "Error in vesk_popup_manager::create_window(), no command.\n"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.payload);
+    window_create_request q = parse_window_create(r.payload, (int)strlen(r.payload));
+    EXPECT_EQ(q.error, r.error);
+    EXPECT_STREQ(window_create_error_message(q.error), r.message);
+  }
+  // The length counts, not the text beyond it.
+  const char *whole = "who\nPlayers online\n40 20\nwho\n";
+  EXPECT_EQ(parse_window_create(whole, 8).error, window_create_request::NO_TITLE);
+  EXPECT_EQ(parse_window_create(nullptr, 10).error, window_create_request::NO_NAME);
+}
+
+TEST(WindowCreatePayload, FiveLines)
+{
+  const std::string payload = "who\nPlayers online\n40 20\nwho\n";
+  window_create_request q = parse_window_create(payload.c_str(), (int)payload.size());
+  ASSERT_EQ(q.error, window_create_request::OK);
+  EXPECT_EQ(window_create_error_message(q.error), nullptr);
+  EXPECT_EQ(q.name, "who");
+  EXPECT_EQ(q.title, "Players online");
+  EXPECT_EQ(q.columns, 40);
+  EXPECT_EQ(q.rows, 20);
+  EXPECT_EQ(q.refresh_command, "who");
+  EXPECT_FALSE(q.noscroll || q.nowrap || q.menuonly);
+
+  // Over-long lines are cut at 5999 and their rest skipped; the refresh
+  // command is kept to 400 characters.
+  const std::string long_payload = std::string(7000, 'n') + "\n" + std::string(6000, 't') + "\n12 3\n" +
+                                   std::string(500, 'c') + "\nnowrap";
+  q = parse_window_create(long_payload.c_str(), (int)long_payload.size());
+  ASSERT_EQ(q.error, window_create_request::OK);
+  EXPECT_EQ(q.name, std::string(5999, 'n'));
+  EXPECT_EQ(q.title, std::string(5999, 't'));
+  EXPECT_EQ(q.columns, 12);
+  EXPECT_EQ(q.rows, 3);
+  EXPECT_EQ(q.refresh_command, std::string(400, 'c'));
+  EXPECT_TRUE(q.nowrap);
+}
+
+TEST(WindowCreatePayload, SizeLine)
+{
+  struct row {
+    const char *size;
+    int columns, rows;
+  };
+  const row rows[] = {
+      {"40 20", 40, 20},
+      {"  7\t9 extra", 7, 9},
+      // Without a second word the rows are 0 (raised to 1 when sizing).
+      {"40", 40, 0},
+      {"", 0, 0},
+      {"wide tall", 0, 0},
+      {"-5 -6", -5, -6},
+      // Beyond the range of int: held at its limits.
+      {"99999999999 -99999999999", INT_MAX, INT_MIN},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.size);
+    const std::string payload = std::string("n\nt\n") + r.size + "\nc\n";
+    window_create_request q = parse_window_create(payload.c_str(), (int)payload.size());
+    ASSERT_EQ(q.error, window_create_request::OK);
+    EXPECT_EQ(q.columns, r.columns);
+    EXPECT_EQ(q.rows, r.rows);
+  }
+}
+
+TEST(WindowCreatePayload, Flags)
+{
+  struct row {
+    const char *flags;  // the fifth line; null: the payload ends after line 4's newline
+    bool noscroll, nowrap, menuonly;
+  };
+  const row rows[] = {
+      {nullptr, false, false, false},
+      {"noscroll", true, false, false},
+      {"nowrap", false, true, false},
+      {"menuonly", false, false, true},
+      {"NoWrap menuonly", false, true, true},
+      {"MENUONLY\tNOSCROLL  nowrap", true, true, true},
+      // Other words are ignored, also words that only begin like a flag.
+      {"sticky nowrapped menu noscroll", true, false, false},
+      // The line must begin with a word: after white space the first word
+      // is passed over.
+      {" nowrap", false, false, false},
+      {"\tmenuonly noscroll", true, false, false},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.flags ? r.flags : "(none)");
+    const std::string payload = std::string("n\nt\n1 1\nc\n") + (r.flags ? r.flags : "");
+    window_create_request q = parse_window_create(payload.c_str(), (int)payload.size());
+    ASSERT_EQ(q.error, window_create_request::OK);
+    EXPECT_EQ(q.noscroll, r.noscroll);
+    EXPECT_EQ(q.nowrap, r.nowrap);
+    EXPECT_EQ(q.menuonly, r.menuonly);
+  }
+  // A sixth line is not read as flags.
+  const std::string six = "n\nt\n1 1\nc\nnowrap\nmenuonly";
+  window_create_request q = parse_window_create(six.c_str(), (int)six.size());
+  EXPECT_TRUE(q.nowrap);
+  EXPECT_FALSE(q.menuonly);
+}
+
+TEST(PopupSizes, TextSizeOfTheWindow)
+{
+  struct row {
+    int columns, rows, cw, lh, w, h;
+  };
+  const row rows[] = {
+      // (columns x cw + 4) x (rows x lh + lh / 2 + 2)
+      {40, 20, 8, 15, 324, 309},
+      {80, 1, 7, 13, 564, 21},
+      // Below 1 counts as 1.
+      {0, -3, 8, 15, 12, 24},
+      // A request far beyond any screen is held at 1000 columns and rows.
+      {INT_MAX, INT_MAX, 8, 15, 8004, 15009},
+  };
+  for (const row &r : rows) {
+    int w = 0, h = 0;
+    popup_text_client_size(r.columns, r.rows, r.cw, r.lh, &w, &h);
+    EXPECT_EQ(w, r.w) << r.columns << " x " << r.rows;
+    EXPECT_EQ(h, r.h) << r.columns << " x " << r.rows;
+  }
+}
+
+TEST(PopupSizes, DisplayInsideTheBorder)
+{
+  struct row {
+    int W, H, x, y, w, h;
+  };
+  const row rows[] = {
+      {300, 200, 2, 0, 296, 198},
+      // A low window keeps a display 22 high.
+      {300, 23, 2, 0, 296, 22},
+      {300, 24, 2, 0, 296, 22},
+      {3, 1, 2, 0, 1, 22},
+  };
+  for (const row &r : rows) {
+    button_place p = popup_display_place(r.W, r.H);
+    EXPECT_EQ(p.x, r.x);
+    EXPECT_EQ(p.y, r.y);
+    EXPECT_EQ(p.w, r.w) << r.W << " x " << r.H;
+    EXPECT_EQ(p.h, r.h) << r.W << " x " << r.H;
+  }
+}
+
+TEST(PopupButtonRow, SquaresNewestFirstAsFarAsTheyFit)
+{
+  // The main window's row is 46 high: 39-pixel buttons 43 apart.
+  std::vector<button_place> p = popup_button_row(100, 600, 200, 46, 5);
+  ASSERT_EQ(p.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(p[i].x, 104 + i * 43);
+    EXPECT_EQ(p[i].y, 604);
+    EXPECT_EQ(p[i].w, 39);
+    EXPECT_EQ(p[i].h, 39);
+  }
+  // 104 + 3 x 43 + 39 = 272 fits in 300; the fifth would end at 315.
+  EXPECT_TRUE(p[3].shown);
+  EXPECT_FALSE(p[4].shown);
+
+  EXPECT_TRUE(popup_button_row(0, 0, 100, 46, 0).empty());
+  p = popup_button_row(0, 0, 100, 3, 1);
+  EXPECT_EQ(p[0].w, 1);
+}
+
+TEST(PopupPosition, TooNearAScreenEdgeBecomes48)
+{
+  struct row {
+    int x, y, w;
+    int new_x, new_y;
+    bool x_reset, y_reset;
+  };
+  // A 1920 x 1200 screen.
+  const row rows[] = {
+      {100, 100, 300, 100, 100, false, false},
+      // Half the window may hang off the left edge: 1 - 300 / 2 = -149.
+      {-149, 10, 300, -149, 10, false, false},
+      {-150, 10, 300, 48, 10, true, false},
+      {-500, 10, 300, 48, 10, true, false},
+      // ... and off the right edge: x must stay below 1920 - 150.
+      {1769, 10, 300, 1769, 10, false, false},
+      {1770, 10, 300, 48, 10, true, false},
+      // The top edge must be on screen, and above the last 20 rows.
+      {10, -1, 300, 10, 48, false, true},
+      {10, 1179, 300, 10, 1179, false, false},
+      {10, 1180, 300, 10, 48, false, true},
+      {-900, 5000, 300, 48, 48, true, true},
+  };
+  for (const row &r : rows) {
+    popup_position p = check_popup_position(r.x, r.y, r.w, 1920, 1200);
+    SCOPED_TRACE(std::to_string(r.x) + ", " + std::to_string(r.y));
+    EXPECT_EQ(p.x, r.new_x);
+    EXPECT_EQ(p.y, r.new_y);
+    EXPECT_EQ(p.x_reset, r.x_reset);
+    EXPECT_EQ(p.y_reset, r.y_reset);
+  }
+}
+
+namespace {
+
+struct fake_popup {
+  std::string name;
+  bool has_window;
+};
+
+} // namespace
+
+TEST(PopupOrder, RowNewestFirstThenMenuOnly)
+{
+  fake_popup one{"one", true}, two{"two", true}, three{"three", true}, four{"four", true};
+  popup_lists<fake_popup> lists;
+  lists.add(&one, false);
+  lists.add(&two, true);
+  lists.add(&three, false);
+  lists.add(&four, true);
+  ASSERT_EQ(lists.count(), 4);
+  // Ctrl+1 three, Ctrl+2 one, then the menu-only ones newest first.
+  EXPECT_EQ(lists.nth(1), &three);
+  EXPECT_EQ(lists.nth(2), &one);
+  EXPECT_EQ(lists.nth(3), &four);
+  EXPECT_EQ(lists.nth(4), &two);
+  EXPECT_EQ(lists.nth(0), nullptr);
+  EXPECT_EQ(lists.nth(5), nullptr);
+  EXPECT_EQ(lists.nth(-1), nullptr);
+
+  // A lookup by name takes the first in the order that still has a window.
+  fake_popup again{"one", true};
+  lists.add(&again, true);
+  auto named = [](const char *n) { return [n](fake_popup *p) { return p->has_window && p->name == n; }; };
+  EXPECT_EQ(lists.find_if(named("one")), &one);
+  one.has_window = false;
+  EXPECT_EQ(lists.find_if(named("one")), &again);
+  EXPECT_EQ(lists.find_if(named("One")), nullptr);
+  lists.clear();
+  EXPECT_EQ(lists.count(), 0);
+  EXPECT_EQ(lists.nth(1), nullptr);
+}
+
+TEST(RefusalLog, EachNameOnceWithinItsCapacity)
+{
+  refusal_log log(3);
+  EXPECT_TRUE(log.first_refusal("a"));
+  EXPECT_FALSE(log.first_refusal("a"));
+  EXPECT_TRUE(log.first_refusal("b"));
+  EXPECT_TRUE(log.first_refusal("c"));
+  // Full: further names go unmentioned.
+  EXPECT_FALSE(log.first_refusal("d"));
+  log.clear();
+  EXPECT_TRUE(log.first_refusal("a"));
+}
