@@ -127,36 +127,22 @@ void stop(pid_t pid)
   }
 }
 
-// Clock ticks of user and system time of a process, or of one of its threads.
-long long cpu_ticks(pid_t pid, pid_t tid)
+// Nanoseconds a thread of the process has run on a CPU (the scheduler's
+// own count, finer than the clock ticks of /proc/.../stat).
+long long cpu_ns(pid_t pid, pid_t tid)
 {
-  std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat";
+  std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat";
   FILE *f = std::fopen(path.c_str(), "r");
   if (!f)
     return -1;
-  char text[1024];
-  size_t n = std::fread(text, 1, sizeof(text) - 1, f);
+  long long ns = -1;
+  if (std::fscanf(f, "%lld", &ns) != 1)
+    ns = -1;
   std::fclose(f);
-  text[n] = 0;
-  const char *p = std::strrchr(text, ')');
-  if (!p)
-    return -1;
-  // Fields after the name: state is field 3; utime and stime are 14 and 15.
-  long long utime = 0, stime = 0;
-  int field = 2;
-  for (const char *q = p + 1; *q; ++q) {
-    if (*q == ' ') {
-      ++field;
-      if (field == 14)
-        utime = std::atoll(q + 1);
-      else if (field == 15)
-        stime = std::atoll(q + 1);
-    }
-  }
-  return utime + stime;
+  return ns;
 }
 
-long long threads_ticks_except(pid_t pid, pid_t skip)
+long long threads_ns_except(pid_t pid, pid_t skip)
 {
   long long total = 0;
   DIR *d = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
@@ -165,7 +151,7 @@ long long threads_ticks_except(pid_t pid, pid_t skip)
   while (struct dirent *e = readdir(d)) {
     pid_t tid = (pid_t)std::atoi(e->d_name);
     if (tid > 0 && tid != skip)
-      total += std::max(0LL, cpu_ticks(pid, tid));
+      total += std::max(0LL, cpu_ns(pid, tid));
   }
   closedir(d);
   return total;
@@ -206,7 +192,7 @@ int main(int argc, char **argv)
 {
   const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int bytes = argc > 2 ? std::atoi(argv[2]) : 100000;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
   if (files < 1 || bytes < 1 || rounds < 1) {
     std::fprintf(stderr, "usage: %s [files] [bytes per file] [rounds]\n", argv[0]);
     return 2;
@@ -349,27 +335,26 @@ int main(int argc, char **argv)
                                         "</system_config_list>\n");
     pid_t pid = spawn({client}, {"HOME=" + home, "OMBRITH_WEB_ADDRESS="}, dir + "/client_out.txt");
     const std::string pack = config + "/soundpack";
-    const long hz = sysconf(_SC_CLK_TCK);
     // The updater starts three seconds after start-up; its temporary
     // folder marks the start.
     bool started = wait_for([&] { return access((pack + "/tmp").c_str(), F_OK) == 0; }, 60);
-    long long gui0 = cpu_ticks(pid, pid), others0 = threads_ticks_except(pid, pid);
+    long long gui0 = cpu_ns(pid, pid), others0 = threads_ns_except(pid, pid);
     double t0 = now_s();
     bool done = started && wait_for([&] { return count_lines(pack + "/update_manifest.lst") >= files; }, 600);
     double t1 = now_s();
-    long long gui1 = cpu_ticks(pid, pid), others1 = threads_ticks_except(pid, pid);
+    long long gui1 = cpu_ns(pid, pid), others1 = threads_ns_except(pid, pid);
     if (done) {
       double span = std::max(t1 - t0, 5.0);
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      long long gui2 = cpu_ticks(pid, pid);
+      long long gui2 = cpu_ns(pid, pid);
       double t2 = now_s();
       std::this_thread::sleep_for(std::chrono::duration<double>(span));
-      long long gui3 = cpu_ticks(pid, pid);
+      long long gui3 = cpu_ns(pid, pid);
       double t3 = now_s();
       std::printf("client: update took %.2f s; GUI thread CPU %.2f %% of a core during it, %.2f %% idle "
                   "(%.2f s after); the other threads %.1f %% during it\n",
-                  t1 - t0, 100.0 * (gui1 - gui0) / hz / (t1 - t0), 100.0 * (gui3 - gui2) / hz / (t3 - t2), t3 - t2,
-                  100.0 * (others1 - others0) / hz / (t1 - t0));
+                  t1 - t0, 100.0 * (gui1 - gui0) / 1e9 / (t1 - t0), 100.0 * (gui3 - gui2) / 1e9 / (t3 - t2), t3 - t2,
+                  100.0 * (others1 - others0) / 1e9 / (t1 - t0));
     } else {
       std::fprintf(stderr, "the client's update did not finish (started: %d); see %s\n", started, config.c_str());
       ok = false;

@@ -34,7 +34,7 @@ struct options {
   bool http10 = false;
   bool chunked_tx = false;
   bool expect_continue = false;
-  bool refuse_data = false; // the data callback refuses a body byte 'R'
+  bool refuse_data = false; // the data callback refuses at a body byte 'R'
   int response_body = 0;    // server role: the size of each response body
 };
 
@@ -84,11 +84,16 @@ struct session {
       session *s = static_cast<session *>(u);
       check(length > 0);
       std::string bytes(data, (size_t)length);
+      // Refusing at a byte 'R' (recorded up to there) refuses at the same
+      // point of the body however it was cut into blocks.
+      size_t refuse_at = s->opt.refuse_data ? bytes.find('R') : std::string::npos;
+      if (refuse_at != std::string::npos)
+        bytes.resize(refuse_at + 1);
       if (!s->events.empty() && s->events.back().compare(0, 5, "data ") == 0)
         s->events.back() += bytes;
       else
         s->events.push_back("data " + bytes);
-      return s->opt.refuse_data && bytes.find('R') != std::string::npos ? 0 : 1;
+      return refuse_at == std::string::npos ? 1 : 0;
     };
     p.content_body_get_tx_data_callback = [](vesk_http_data_processor_oline *, void *u, char *buffer, int size) {
       session *s = static_cast<session *>(u);
@@ -163,15 +168,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   size_t at = 0;
   int split_result = 1;
   for (size_t c : cuts) {
+    if (c == at)
+      continue; // an empty block is refused by design
     split_result = split.feed(stream, at, c);
     at = c;
     if (split_result != 1)
       break;
+    // Once the engine has closed the connection its owner reads no more;
+    // fed whole, the rest was read before that point came.
+    if (at < stream.size() &&
+        std::find(split.events.begin(), split.events.end(), "close") != split.events.end())
+      return 0;
   }
 
   session whole(o);
   whole.drain();
-  int whole_result = whole.feed(stream, 0, stream.size());
+  int whole_result = stream.empty() ? 1 : whole.feed(stream, 0, stream.size());
 
   if (close_at_end) {
     split.p.indicate_connection_closed();
@@ -180,14 +192,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     whole.drain();
   }
   // Fed whole, many pipelined requests can fill the outgoing queue past its
-  // high-water mark, which holds back later responses: only below that do
-  // both ways promise the same.
-  if (whole.sent.size() < 60000) {
+  // high-water mark, which holds back later responses (and makes a later
+  // error response impossible, which is fatal): only below that do both
+  // ways promise the same.
+  auto held_back = [&](const session &s) {
+    size_t answers = (size_t)std::count(s.events.begin(), s.events.end(), "answered 1");
+    return answers * (size_t)(o.response_body + 256) >= 60000 || s.sent.size() >= 60000 ||
+           std::find(s.events.begin(), s.events.end(), "answered 0") != s.events.end();
+  };
+  if (!held_back(split) && !held_back(whole)) {
     check(split_result == whole_result);
     check(split.events == whole.events);
-    check(split.sent == whole.sent);
+    // A failure drops what is still queued: a response drained between
+    // blocks went out before the bad bytes came, fed whole it did not.
+    if (whole.p.failed)
+      check(split.sent.compare(0, whole.sent.size(), whole.sent) == 0);
+    else
+      check(split.sent == whole.sent);
+    check(split.p.failed == whole.p.failed);
   }
-  check(split.p.failed == whole.p.failed);
   // A processor that failed sends nothing more.
   if (split.p.failed) {
     char buffer[16];

@@ -113,6 +113,8 @@ int feed(http_fetch_remote_manifest_data &f, const std::string &bytes, const std
   f.max_list_bytes = 1 << 20;
   size_t at = 0;
   for (size_t c : cuts) {
+    if (c == at)
+      continue;
     int r = f.download_data_callback(bytes.data() + at, (int)(c - at));
     check(r == 0 || r == 1);
     at = c;
@@ -191,12 +193,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         delete e;
       }
     }
-    // Names the record cannot hold as lines (ending in blanks, holding a
-    // line break or a '#' start) are beyond this check.
+    // Entries the updater does not record (control characters, overlong
+    // lines) and names ending in blanks are beyond this check.
     bool plain = true;
     for (const rvu_file_manifest_entry *e = record.entries; e; e = e->next) {
       size_t n = std::strlen(e->name);
-      if (std::strpbrk(e->name, "\r\n") || e->name[n - 1] == ' ' || e->name[n - 1] == '\t')
+      if (!rvu_entry_fits_record(e) || e->name[n - 1] == ' ' || e->name[n - 1] == '\t')
         plain = false;
     }
     if (!plain || record.count() == 0)

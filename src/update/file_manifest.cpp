@@ -140,6 +140,25 @@ int rvu_name_is_safe_for_update(const char *name)
   return 1;
 }
 
+int rvu_entry_fits_record(const rvu_file_manifest_entry *entry)
+{
+  if (!entry || !entry->hash || !entry->name)
+    return 0;
+  for (const char *p = entry->hash; *p; ++p) {
+    unsigned char c = (unsigned char)*p;
+    if (c < 0x20 || c == 0x7f)
+      return 0;
+  }
+  for (const char *p = entry->name; *p; ++p) {
+    unsigned char c = (unsigned char)*p;
+    if (c < 0x20 || c == 0x7f)
+      return 0;
+  }
+  char size_text[24];
+  int size_length = std::snprintf(size_text, sizeof(size_text), " %10d ", entry->size);
+  return std::strlen(entry->hash) + (size_t)size_length + std::strlen(entry->name) <= RVU_RECORD_LINE_LIMIT;
+}
+
 // ---------------------------------------------------------------- the local record
 
 rvu_file_manifest::rvu_file_manifest()

@@ -81,4 +81,13 @@ public:
 // the temporary folder).
 int rvu_name_is_safe_for_update(const char *name);
 
+// Longest record line the record's loader reads back whole (without its
+// line end).
+enum { RVU_RECORD_LINE_LIMIT = 1023 };
+
+// 1 when the local record can hold the entry so that it reads back the
+// same: a hash without control characters (a carriage return would end the
+// line when loading) and a line within RVU_RECORD_LINE_LIMIT.
+int rvu_entry_fits_record(const rvu_file_manifest_entry *entry);
+
 #endif

@@ -314,6 +314,11 @@ int vesk_file_updater::update(const char *host, const char *root, const char *li
     if (!rvu_name_is_safe_for_update(e->name)) {
       status("Skipping file with an unsafe name '", e->name, "'.");
       ++files_skipped;
+    } else if (!rvu_entry_fits_record(e)) {
+      // Its record line would not read back the same, and the record's
+      // later entries would be lost with it.
+      status("Skipping file '", e->name, "' - its list line does not fit the local record.");
+      ++files_skipped;
     } else if (exclude_manifest.contains(e)) {
       status("Skipping file '", e->name, "'.");
       ++files_skipped;

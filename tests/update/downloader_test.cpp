@@ -188,8 +188,9 @@ TEST(Downloader, FileDownloads)
     EXPECT_EQ(c.result, r.result);
     EXPECT_EQ(c.exists, r.exists);
     EXPECT_EQ(c.content, r.content);
-    if (c.expected != -2)
+    if (c.expected != -2) {
       EXPECT_EQ(c.expected, r.expected);
+    }
     EXPECT_TRUE(has(r.log, c.report)) << r.log;
     EXPECT_EQ(expected_request, r.request);
   }

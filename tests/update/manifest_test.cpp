@@ -170,6 +170,39 @@ TEST(UpdateNames, OnlyNamesInsideTheSoundpackAreSafe)
     EXPECT_EQ(c.safe, rvu_name_is_safe_for_update(c.name)) << c.name;
 }
 
+TEST(UpdateNames, OnlyEntriesTheRecordReadsBackAreKept)
+{
+  const std::string hash = hash_text("x");
+  const std::string longest_name(RVU_RECORD_LINE_LIMIT - hash.size() - 12, 'n');
+  struct {
+    std::string hash;
+    std::string name;
+    int fits;
+  } cases[] = {
+      {hash, "demo/bell.ogg", 1},
+      {hash, longest_name, 1},
+      {hash, longest_name + "n", 0},
+      {hash + "\r", "a.ogg", 0},
+      {hash + "\x01", "a.ogg", 0},
+      {hash, "a\r", 0},
+  };
+  temp_dir dir;
+  for (const auto &c : cases) {
+    rvu_file_manifest_entry entry(c.hash.c_str(), 7, c.name.c_str());
+    ASSERT_EQ(c.fits, rvu_entry_fits_record(&entry)) << c.name.size() << " " << c.hash;
+    if (!c.fits)
+      continue;
+    // What fits reads back the same.
+    rvu_file_manifest record;
+    record.update_entry(&entry);
+    ASSERT_EQ(1, record.save_file(dir.file("record.lst").c_str()));
+    rvu_file_manifest again;
+    ASSERT_EQ(1, again.load_file(dir.file("record.lst").c_str()));
+    ASSERT_NE(nullptr, again.get(c.name.c_str()));
+    EXPECT_EQ(c.hash, again.get(c.name.c_str())->hash);
+  }
+}
+
 TEST(RemoteList, InflatedAndParsedAsItArrives)
 {
   std::string text;

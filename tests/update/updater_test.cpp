@@ -251,14 +251,16 @@ TEST_F(Updater, NamesThatWouldLeaveTheSoundpackAreSkipped)
   write_file(dir.file("www/escape.ogg"), "escaped");
   list("../escape.ogg", 7, hash_text("escaped"));
   list(outside, 7, hash_text("escaped"));
+  list("/tmp/x.ogg", 7, hash_text("escaped"));
   list("back\\slash.ogg", 7, hash_text("escaped"));
   list("control\x01.ogg", 7, hash_text("escaped"));
   list("update_exclude.lst", 7, hash_text("escaped"));
   list("tmp/update.tmp", 7, hash_text("escaped"));
   publish("fine.ogg", "fine");
   EXPECT_EQ(SOUNDPACK_UPDATE_SUCCESS_MS, run()) << log;
-  for (const std::string &name : {std::string("../escape.ogg"), outside, std::string("back\\slash.ogg"),
-                                  std::string("control?.ogg"), std::string("update_exclude.lst")})
+  for (const std::string &name : {std::string("../escape.ogg"), outside, std::string("/tmp/x.ogg"),
+                                  std::string("back\\slash.ogg"), std::string("control?.ogg"),
+                                  std::string("update_exclude.lst")})
     EXPECT_TRUE(has(log, "Skipping file with an unsafe name '" + name + "'.\n")) << name << "\n" << log;
   EXPECT_FALSE(exists(config_dir + "/escape.ogg"));
   EXPECT_FALSE(exists(outside));
@@ -266,6 +268,20 @@ TEST_F(Updater, NamesThatWouldLeaveTheSoundpackAreSkipped)
   EXPECT_EQ("fine", installed("fine.ogg"));
   EXPECT_FALSE(has(web.access_log(), "escape")) << web.access_log();
   EXPECT_EQ(record_header + record_line(hash_text("fine"), 4, "fine.ogg"), record());
+}
+
+TEST_F(Updater, AnEntryTheRecordCannotHoldIsSkippedAndTheRecordStaysWhole)
+{
+  publish("first.ogg", "first");
+  publish("carriage.ogg", "carriage", -1, hash_text("carriage") + "\r");
+  publish("last.ogg", "last");
+  EXPECT_EQ(SOUNDPACK_UPDATE_SUCCESS_MS, run()) << log;
+  EXPECT_TRUE(has(log, "Skipping file 'carriage.ogg' - its list line does not fit the local record.\n")) << log;
+  EXPECT_FALSE(exists(pack + "/carriage.ogg"));
+  // The record reads back whole: the next run fetches nothing.
+  EXPECT_EQ(SOUNDPACK_UPDATE_SUCCESS_MS, run()) << log;
+  EXPECT_FALSE(has(log, "to update")) << log;
+  EXPECT_FALSE(has(log, "Error loading manifest file")) << log;
 }
 
 TEST_F(Updater, ASymbolicLinkInTheWayIsNotFollowed)
