@@ -34,6 +34,9 @@
 #include "app/debug_log.h"
 #include "update/soundpack_update_thread.h"
 
+// Also used by the test programs; benchmarks do not link their support library.
+#include "../tests/support/loopback_port.h"
+
 extern char **environ;
 
 namespace {
@@ -64,33 +67,6 @@ bool write_text(const std::string &path, const std::string &text)
 }
 
 int shell(const std::string &command) { return std::system(command.c_str()); }
-
-int free_port()
-{
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  struct sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(a);
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length) == 0)
-    port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
-
-bool accepts(int port)
-{
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  struct sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons((uint16_t)port);
-  bool ok = connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0;
-  close(fd);
-  return ok;
-}
 
 pid_t spawn(std::vector<std::string> args, const std::vector<std::string> &extra_env, const std::string &out)
 {
@@ -236,7 +212,7 @@ int main(int argc, char **argv)
   // nginx in the foreground with everything in the bench's folder.
   const std::string work = dir + "/nginx";
   shell("mkdir -p '" + work + "'");
-  int port = free_port();
+  int port = free_loopback_port();
   write_text(work + "/nginx.conf", "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + work +
                                        "/nginx.pid;\nerror_log " + work + "/error.log;\n"
                                        "events { worker_connections 256; }\nhttp {\n  access_log off;\n"
@@ -248,7 +224,7 @@ int main(int argc, char **argv)
                                        "/www;\n  }\n}\n");
   pid_t nginx = spawn({"/usr/sbin/nginx", "-p", work + "/", "-c", work + "/nginx.conf", "-e", work + "/error.log"},
                       {}, work + "/out.txt");
-  if (nginx <= 0 || !wait_for([&] { return accepts(port); }, 20)) {
+  if (nginx <= 0 || !wait_for([&] { return accepts_connections(port); }, 20)) {
     std::fprintf(stderr, "nginx did not start\n");
     stop(nginx);
     return 1;
@@ -329,7 +305,7 @@ int main(int argc, char **argv)
     write_text(config + "/ombrith.cfg", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
                                         "  <system_audio_enable>0</system_audio_enable>\n"
                                         "  <connect_address>127.0.0.1</connect_address>\n"
-                                        "  <connect_port>" + std::to_string(free_port()) + "</connect_port>\n"
+                                        "  <connect_port>" + std::to_string(free_loopback_port()) + "</connect_port>\n"
                                         "  <web_host>127.0.0.1</web_host>\n"
                                         "  <web_port>" + std::to_string(port) + "</web_port>\n"
                                         "</system_config_list>\n");

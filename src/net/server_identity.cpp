@@ -9,19 +9,9 @@
 
 #include "app/debug_log.h"
 #include "config/safe_file_save.h"
+#include "util/strings.h"
 
 namespace {
-
-int hex_value(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 // A host name fits on a line of the file when it is printable ASCII
 // without spaces.

@@ -103,6 +103,17 @@ int is_abbrev(const char *abbreviation, const char *word, int minimum)
   return n;
 }
 
+int hex_value(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
 int safe_strcpy(char *dest, const char *src, int size)
 {
   if (!dest) {

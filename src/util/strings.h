@@ -23,6 +23,9 @@ int is_abbrev(const char *abbreviation, const char *word, int minimum);
 
 int safe_strcpy(char *dest, const char *src, int size);
 
+// Value 0-15 of a hexadecimal digit of either case, or -1 for any other character.
+int hex_value(char c);
+
 int base64_encode(Buffer &out, const void *data, int count);
 int base64_encode(Buffer &out, const char *text);
 

@@ -11,30 +11,8 @@
 
 namespace {
 
-class Channels : public MainWindowTest {
+class Channels : public MainWindowWithFontsTest {
 protected:
-  void SetUp() override
-  {
-    MainWindowTest::SetUp();
-    if (IsSkipped())
-      return;
-    for (vesk_font **f : {&global_font, &global_button_small_font, &global_button_large_font}) {
-      if (*f)
-        continue;
-      *f = new vesk_font(f == &global_button_small_font ? 7 : 10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
-                         wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
-      made_fonts.push_back(f);
-    }
-  }
-  void TearDown() override
-  {
-    MainWindowTest::TearDown();
-    for (vesk_font **f : made_fonts) {
-      delete *f;
-      *f = nullptr;
-    }
-  }
-
   // Opens the window and logs in a character with the channel window on
   // and channel text kept out of the main display.
   void open_logged_in(int channel_window = 1, int dupe = 0)
@@ -81,8 +59,6 @@ protected:
     wxMouseEvent down(wxEVT_LEFT_DOWN);
     b->mouse_handler(down);
   }
-
-  std::vector<vesk_font **> made_fonts;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/menu.h>
 #include <wx/timer.h>
@@ -22,6 +23,7 @@
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "demo_server_harness.h"
+#include "gfx/font.h"
 #include "gfx/images.h"
 #include "gfx/themes.h"
 #include "net/ssl_context.h"
@@ -167,6 +169,37 @@ protected:
   vesk_mw *mw = nullptr;
   demo_server_harness *server = nullptr;
   std::unique_ptr<log_capture> log;
+};
+
+// The main window with the text and button fonts that start-up makes; fonts
+// that already exist are kept, the ones made here are deleted afterwards.
+class MainWindowWithFontsTest : public MainWindowTest {
+protected:
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    if (IsSkipped())
+      return;
+    for (vesk_font **f : {&global_font, &global_button_small_font, &global_button_large_font}) {
+      if (*f)
+        continue;
+      *f = new vesk_font(f == &global_button_small_font ? 7 : 10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
+                         wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
+      made_fonts.push_back(f);
+    }
+  }
+
+  void TearDown() override
+  {
+    MainWindowTest::TearDown();
+    for (vesk_font **f : made_fonts) {
+      delete *f;
+      *f = nullptr;
+    }
+  }
+
+private:
+  std::vector<vesk_font **> made_fonts;
 };
 
 #endif

@@ -18,31 +18,8 @@ namespace {
 
 const char WHO[] = "who\nPlayers online\n40 20\nwho\n";
 
-class Popups : public MainWindowTest {
+class Popups : public MainWindowWithFontsTest {
 protected:
-  void SetUp() override
-  {
-    MainWindowTest::SetUp();
-    if (IsSkipped())
-      return;
-    // The text and button fonts that start-up makes.
-    for (vesk_font **f : {&global_font, &global_button_small_font, &global_button_large_font}) {
-      if (*f)
-        continue;
-      *f = new vesk_font(f == &global_button_small_font ? 7 : 10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
-                         wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
-      made_fonts.push_back(f);
-    }
-  }
-  void TearDown() override
-  {
-    MainWindowTest::TearDown();
-    for (vesk_font **f : made_fonts) {
-      delete *f;
-      *f = nullptr;
-    }
-  }
-
   void record(const char *name, const std::string &data = "")
   {
     mw->process_tagged_data(name, data.c_str(), (int)data.size());
@@ -124,7 +101,6 @@ protected:
   }
 
   demo_server_harness game;
-  std::vector<vesk_font **> made_fonts;
 };
 
 } // namespace

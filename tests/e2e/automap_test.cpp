@@ -107,9 +107,7 @@ TEST(AutomapEndToEnd, UndockedMapHasItsOwnWindow)
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
   e2e_client &client = *started;
   // Thorin keeps his map undocked.
-  run_capture("mkdir -p '" + client.config_dir() + "/char_configs'");
-  write_file(client.config_dir() + "/char_configs/Thorin.cfg",
-             "<single_config>\n  <name>Thorin</name>\n  <automap_docked>0</automap_docked>\n</single_config>\n");
+  write_character_config(client, "Thorin", "  <automap_docked>0</automap_docked>\n");
   EXPECT_TRUE(visible_window(client, "^Ombrith Map$").empty()) << "docked before the login";
   ASSERT_NO_FATAL_FAILURE(log_in(server, client));
 

@@ -45,15 +45,6 @@ void expect_typing_goes_on(e2e_client &client, demo_server_harness &server, cons
 
 bool can_run() { return test_have_display() && e2e_have_xdotool(); }
 
-// Logs the client in as `name` and waits for its settings report.
-void log_in(e2e_client &client, demo_server_harness &server, const char *name)
-{
-  client.enter("//debug 3");
-  ASSERT_TRUE(server.send_record("login", name));
-  std::string line;
-  ASSERT_TRUE(server.wait_line_containing("mclstatus ", &line)) << server.problem();
-}
-
 } // namespace
 
 TEST(Buttons, HintButtonSendsItsCommandAndBclearTakesThemAway)
@@ -64,7 +55,7 @@ TEST(Buttons, HintButtonSendsItsCommandAndBclearTakesThemAway)
   std::unique_ptr<e2e_client> started;
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
   e2e_client &client = *started;
-  ASSERT_NO_FATAL_FAILURE(log_in(client, server, "Thorin"));
+  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Thorin"));
   int x = 0, y = 0;
   ASSERT_FALSE(find_lit_button(&x, &y)) << "no lit button before the server programs one";
 
@@ -95,13 +86,8 @@ TEST(Buttons, DirectionButtonsLitByTheExitsWalk)
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
   e2e_client &client = *started;
   // The direction buttons are off for a new character: this one has them on.
-  run_capture("mkdir -p '" + client.config_dir() + "/char_configs'");
-  write_file(client.config_dir() + "/char_configs/Walker.cfg",
-             "<single_config>\n"
-             "  <name>Walker</name>\n"
-             "  <direction_button_enable>1</direction_button_enable>\n"
-             "</single_config>\n");
-  ASSERT_NO_FATAL_FAILURE(log_in(client, server, "Walker"));
+  write_character_config(client, "Walker", "  <direction_button_enable>1</direction_button_enable>\n");
+  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Walker"));
 
   // North is the only exit: of the lit buttons (north, and Out, which is
   // always lit), north is the higher one.

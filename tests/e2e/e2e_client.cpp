@@ -328,3 +328,18 @@ void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_cli
   ASSERT_EQ(line, e2e_identification());
   ASSERT_TRUE(client->wait_window()) << client->process().stderr_text();
 }
+
+void log_in_character(e2e_client &client, demo_server_harness &server, const char *name)
+{
+  client.enter("//debug 3");
+  ASSERT_TRUE(server.send_record("login", name));
+  std::string line;
+  ASSERT_TRUE(server.wait_line_containing("mclstatus ", &line)) << server.problem();
+}
+
+void write_character_config(const e2e_client &client, const std::string &name, const std::string &settings)
+{
+  run_capture("mkdir -p '" + client.config_dir() + "/char_configs'");
+  write_file(client.config_dir() + "/char_configs/" + name + ".cfg",
+             "<single_config>\n  <name>" + name + "</name>\n" + settings + "</single_config>\n");
+}

@@ -85,6 +85,15 @@ class demo_server_harness;
 void start_connected_client(demo_server_harness &server, std::unique_ptr<e2e_client> &client,
                             const e2e_options &options = e2e_options());
 
+// Logs the client in as the character `name` with its debug level at 3, so
+// that its log shows what it does, and waits for its settings report. Use
+// inside ASSERT_NO_FATAL_FAILURE.
+void log_in_character(e2e_client &client, demo_server_harness &server, const char *name);
+
+// Writes the settings file of the character `name` in the client's
+// configuration directory: `settings` are the lines after its name.
+void write_character_config(const e2e_client &client, const std::string &name, const std::string &settings);
+
 // A listening socket on a free loopback port that never accepts: TCP
 // connects succeed (the backlog takes them) and then nothing is said.
 class silent_listener {

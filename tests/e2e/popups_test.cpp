@@ -69,14 +69,6 @@ bool next_line(demo_server_harness &server, std::string *line)
   return false;
 }
 
-void log_in(e2e_client &client, demo_server_harness &server, const char *name)
-{
-  client.enter("//debug 3");
-  ASSERT_TRUE(server.send_record("login", name));
-  std::string line;
-  ASSERT_TRUE(server.wait_line_containing("mclstatus ", &line)) << server.problem();
-}
-
 // Bold green and bold magenta in the default palette.
 const int GREEN_R = 85, GREEN_G = 255, GREEN_B = 85;
 const int MAGENTA_R = 255, MAGENTA_G = 64, MAGENTA_B = 255;
@@ -96,19 +88,15 @@ TEST(Popups, ButtonOpensAndClosesAWindowHoldingTheDivertedText)
   placement main_window;
   ASSERT_TRUE(window_geometry(client.window(), &main_window));
   const int popup_x = main_window.x + main_window.w + 40, popup_y = 100;
-  run_capture("mkdir -p '" + client.config_dir() + "/char_configs'");
-  write_file(client.config_dir() + "/char_configs/Keeper.cfg",
-             "<single_config>\n"
-             "  <name>Keeper</name>\n"
-             "  <popup_window_list>\n"
-             "    <single_popup_window>\n"
-             "      <name>Quest Log</name>\n"
-             "      <x>" + std::to_string(popup_x) + "</x>\n"
-             "      <y>" + std::to_string(popup_y) + "</y>\n"
-             "    </single_popup_window>\n"
-             "  </popup_window_list>\n"
-             "</single_config>\n");
-  ASSERT_NO_FATAL_FAILURE(log_in(client, server, "Keeper"));
+  write_character_config(client, "Keeper",
+                         "  <popup_window_list>\n"
+                         "    <single_popup_window>\n"
+                         "      <name>Quest Log</name>\n"
+                         "      <x>" + std::to_string(popup_x) + "</x>\n"
+                         "      <y>" + std::to_string(popup_y) + "</y>\n"
+                         "    </single_popup_window>\n"
+                         "  </popup_window_list>\n");
+  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Keeper"));
 
   ASSERT_TRUE(server.send_record("window_create", "Quest Log\nQuest Log\n40 8\nquests\n"));
   placement button;
@@ -176,14 +164,10 @@ TEST(Popups, ChannelWindowShowsTheTabWithItsText)
   e2e_client &client = *started;
   // The channel window is off for a new character: this one has it on, and
   // channel text only in the channel window.
-  run_capture("mkdir -p '" + client.config_dir() + "/char_configs'");
-  write_file(client.config_dir() + "/char_configs/Listener.cfg",
-             "<single_config>\n"
-             "  <name>Listener</name>\n"
-             "  <channel_window_enable>1</channel_window_enable>\n"
-             "  <channel_window_dupe>0</channel_window_dupe>\n"
-             "</single_config>\n");
-  ASSERT_NO_FATAL_FAILURE(log_in(client, server, "Listener"));
+  write_character_config(client, "Listener",
+                         "  <channel_window_enable>1</channel_window_enable>\n"
+                         "  <channel_window_dupe>0</channel_window_dupe>\n");
+  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Listener"));
 
   ASSERT_TRUE(server.send(";schdiv;gossip;echdiv;\x1b[1m\x1b[35mBran gossips, 'Who took my whetstone?'\x1b[0m\r\n"
                           ";tchudiv;Main text again\r\n"));

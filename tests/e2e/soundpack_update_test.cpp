@@ -13,25 +13,11 @@
 #include <vector>
 
 #include "e2e_client.h"
+#include "loopback_port.h"
 #include "process_util.h"
 #include "test_support.h"
 
 namespace {
-
-int free_loopback_port()
-{
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  struct sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(a);
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
 
 std::vector<std::string> demo_sound_names()
 {

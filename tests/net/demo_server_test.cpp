@@ -17,6 +17,20 @@
 
 namespace {
 
+// Writes all of `bytes` within 10 s; false on an error or when time runs out.
+bool write_all(vesk_tcp_socket &s, const std::string &bytes)
+{
+  size_t done = 0;
+  long long deadline = test_now_ms() + 10000;
+  while (done < bytes.size() && test_now_ms() < deadline) {
+    int n = s.blocking_write(bytes.data() + done, (int)(bytes.size() - done), 100);
+    if (n < 0)
+      return false;
+    done += (size_t)n;
+  }
+  return done == bytes.size();
+}
+
 class DemoServerTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -31,19 +45,6 @@ protected:
     s.enable_ssl();
     struct sockaddr_in a = loopback_address();
     ASSERT_EQ(1, s.blocking_connect(&a, port, 5000)) << "write_error " << s.write_error;
-  }
-
-  static bool write_all(vesk_tcp_socket &s, const std::string &bytes)
-  {
-    size_t done = 0;
-    long long deadline = test_now_ms() + 10000;
-    while (done < bytes.size() && test_now_ms() < deadline) {
-      int n = s.blocking_write(bytes.data() + done, (int)(bytes.size() - done), 100);
-      if (n < 0)
-        return false;
-      done += (size_t)n;
-    }
-    return done == bytes.size();
   }
 };
 
@@ -103,6 +104,14 @@ bool read_until(vesk_tcp_socket &s, vesk_stream_demux &demux, const std::functio
       demux.process_socket_data(buffer, n);
   }
   return true;
+}
+
+// Logs the remembered character Thorin into the demo world and reads until
+// the first room's exits have arrived. True when they did.
+bool log_in_thorin(vesk_tcp_socket &s, vesk_stream_demux &demux, world_view &view)
+{
+  return write_all(s, "_mClient 0123-abcd 1.096-mst-rc3\nthorin\nsecret\n") &&
+         read_until(s, demux, [&] { return view.text.find("Exits:") != std::string::npos; });
 }
 
 } // namespace
@@ -387,8 +396,7 @@ TEST_F(DemoServerTest, DemoWorldLabelsTheButtonsAndUnderstandsThem)
   world_view view;
   vesk_stream_demux demux(&view);
 
-  ASSERT_TRUE(write_all(s, "_mClient 0123-abcd 1.096-mst-rc3\nthorin\nsecret\n"));
-  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Exits:") != std::string::npos; }));
+  ASSERT_TRUE(log_in_thorin(s, demux, view));
   // At login: the hint buttons a newcomer needs and the function keys' captions.
   ASSERT_NE(nullptr, view.last_record("bclear"));
   const std::pair<const char *, const char *> labels[] = {
@@ -455,8 +463,7 @@ TEST_F(DemoServerTest, DemoWorldMapHasWallsDoorsMarksAndLevels)
   connect(s, server.port());
   world_view view;
   vesk_stream_demux demux(&view);
-  ASSERT_TRUE(write_all(s, "_mClient 0123-abcd 1.096-mst-rc3\nthorin\nsecret\n"));
-  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Exits:") != std::string::npos; }));
+  ASSERT_TRUE(log_in_thorin(s, demux, view));
 
   // The Town Square in the middle: the grid the client reads.
   const std::string *map = view.last_record("map");
@@ -532,8 +539,7 @@ TEST_F(DemoServerTest, DemoWorldFillsChannelsAndPopups)
   world_view view;
   vesk_stream_demux demux(&view);
 
-  ASSERT_TRUE(write_all(s, "_mClient 0123-abcd 1.096-mst-rc3\nthorin\nsecret\n"));
-  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Exits:") != std::string::npos; }));
+  ASSERT_TRUE(log_in_thorin(s, demux, view));
   std::vector<std::string> defined;
   for (const auto &r : view.records)
     if (r.first == "window_create")
@@ -589,8 +595,7 @@ TEST_F(DemoServerTest, DemoWorldSoundsAreEffectsOfTheDemoSoundpack)
   connect(s, server.port());
   world_view view;
   vesk_stream_demux demux(&view);
-  ASSERT_TRUE(write_all(s, "_mClient 0123-abcd 1.096-mst-rc3\nthorin\nsecret\n"));
-  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("Exits:") != std::string::npos; }));
+  ASSERT_TRUE(log_in_thorin(s, demux, view));
 
   const struct {
     const char *command;

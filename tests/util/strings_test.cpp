@@ -109,6 +109,18 @@ TEST(SafeStrcpy, CopiesCutsAndReports)
                         "Error in safe_strcpy(), dest too short.\n");
 }
 
+TEST(HexValue, DigitsOfEitherCaseAndNothingElse)
+{
+  const struct {
+    char c;
+    int value;
+  } cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}, {'g', -1},
+               {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {'\0', -1},
+               {(char)0xC3, -1}};
+  for (const auto &t : cases)
+    EXPECT_EQ(hex_value(t.c), t.value) << (int)(unsigned char)t.c;
+}
+
 TEST(Base64, Rfc4648Vectors)
 {
   struct {

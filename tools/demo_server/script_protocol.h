@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "util/strings.h"
+
 inline std::string script_escape(const std::string &bytes)
 {
   static const char hex[] = "0123456789abcdef";
@@ -49,15 +51,6 @@ inline std::string script_escape(const std::string &bytes)
 // Decodes `text` into *bytes; false (with a reason in *error) on a bad escape.
 inline bool script_unescape(const std::string &text, std::string *bytes, std::string *error = nullptr)
 {
-  auto hex_value = [](char c) -> int {
-    if (c >= '0' && c <= '9')
-      return c - '0';
-    if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-    return -1;
-  };
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

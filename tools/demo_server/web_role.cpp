@@ -15,6 +15,7 @@
 
 #include "audio/soundpack.h"
 #include "update/http_processor.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ long long monotonic_ms()
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
-int hex_value(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 // "%xx" sequences become their bytes; anything else stays as it is.
