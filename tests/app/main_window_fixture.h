@@ -130,6 +130,17 @@ protected:
     return false;
   }
 
+  // The lines the connected server receives next, ticking the window
+  // meanwhile; fewer when it hears nothing more or no server is connected.
+  std::vector<std::string> lines_sent(size_t count)
+  {
+    std::vector<std::string> lines;
+    std::string line;
+    while (server && lines.size() < count && next_line(*server, &line))
+      lines.push_back(line);
+    return lines;
+  }
+
   // Chooses a menu item as a click does: the toolkit flips a check item (or
   // picks a radio item) before the command arrives.
   void choose(int id)

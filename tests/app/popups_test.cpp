@@ -73,15 +73,6 @@ protected:
     return text;
   }
 
-  // The lines the server receives next, ticking the window meanwhile.
-  std::vector<std::string> lines_sent(size_t count)
-  {
-    std::vector<std::string> lines;
-    std::string line;
-    while (lines.size() < count && next_line(game, &line))
-      lines.push_back(line);
-    return lines;
-  }
   // Logs in and takes the settings report.
   void log_in(const char *name)
   {
