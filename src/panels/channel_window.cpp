@@ -174,13 +174,8 @@ void vesk_channel_display::repaint_dc(vesk_bitmap &bmp)
   catch_up_scrollbar();
   const int W = bmp.GetWidth() - get_scrollbar_width();
   const int H = bmp.GetHeight();
-  vesk_color inner(128, 128, 128), outer(255, 255, 255);
-  if (attention_flash_active()) {
-    inner = outer = attention_flash_colour();
-  } else if (!following) {
-    inner = vesk_color(192, 0, 0);
-    outer = vesk_color(255, 0, 0);
-  }
+  vesk_color inner, outer;
+  frame_colours(&inner, &outer);
   // The top lines leave a gap where the tab stands on the display.
   int tx = 1, tr = 1;
   if (tab) {

@@ -77,18 +77,26 @@ void vesk_ansi_display::resize(int)
   set_scrollbar();
 }
 
+void vesk_ansi_display::frame_colours(vesk_color *inner, vesk_color *outer) const
+{
+  if (attention_flash_active()) {
+    *inner = *outer = attention_flash_colour();
+  } else if (!following) {
+    *inner = vesk_color(192, 0, 0);
+    *outer = vesk_color(255, 0, 0);
+  } else {
+    *inner = vesk_color(128, 128, 128);
+    *outer = vesk_color(255, 255, 255);
+  }
+}
+
 void vesk_ansi_display::repaint_dc(vesk_bitmap &bmp)
 {
   catch_up_scrollbar();
   const int W = bmp.GetWidth() - get_scrollbar_width();
   const int H = bmp.GetHeight();
-  vesk_color inner(128, 128, 128), outer(255, 255, 255);
-  if (attention_flash_active()) {
-    inner = outer = attention_flash_colour();
-  } else if (!following) {
-    inner = vesk_color(192, 0, 0);
-    outer = vesk_color(255, 0, 0);
-  }
+  vesk_color inner, outer;
+  frame_colours(&inner, &outer);
   bmp.DrawLine(1, 1, W - 1, 1, inner);
   bmp.DrawLine(1, 1, 1, H - 1, inner);
   bmp.DrawLine(1, H - 2, W - 1, H - 2, inner);

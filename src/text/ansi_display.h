@@ -47,6 +47,10 @@ public:
   void change_font(vesk_font *font);
   void set_scrollbar_enable(int enable);
   int get_scrollbar_width() const;
+  // The colours of the frame's inner and outer lines: grey and white, red
+  // while scrolled back from the newest text, the flash colour while the
+  // display flashes for attention.
+  void frame_colours(vesk_color *inner, vesk_color *outer) const;
 
   // Stress filler: 100000 lines of random coloured words straight into the
   // text control.

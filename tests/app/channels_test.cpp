@@ -26,20 +26,6 @@ protected:
   void receive(const std::string &bytes) { mw->process_socket_data(bytes.data(), (int)bytes.size()); }
   static std::string chdiv(const std::string &name) { return ";schdiv;" + name + ";echdiv;"; }
   static std::string chudiv() { return ";tchudiv;"; }
-
-  static std::string text_of(vesk_ansi_display *d)
-  {
-    FILE *f = std::tmpfile();
-    d->render_text_to_file(f);
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
-      text.append(buf, n);
-    std::fclose(f);
-    return text;
-  }
   bool main_shows(const std::string &text) { return text_of(mw->main_text_display).find(text) != std::string::npos; }
   bool channel_shows(const char *name, const std::string &text)
   {

@@ -35,16 +35,6 @@ protected:
     mw->GetEventHandler()->ProcessEvent(event);
   }
 
-  // The lines the server receives next, ticking the window meanwhile.
-  std::vector<std::string> lines_sent(size_t count)
-  {
-    std::vector<std::string> lines;
-    std::string line;
-    while (lines.size() < count && next_line(game, &line))
-      lines.push_back(line);
-    return lines;
-  }
-
   // Nothing more reaches the server for a short while.
   bool server_hears_nothing()
   {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -130,6 +131,17 @@ protected:
     return false;
   }
 
+  // The lines the connected server receives next, ticking the window
+  // meanwhile; fewer when it hears nothing more or no server is connected.
+  std::vector<std::string> lines_sent(size_t count)
+  {
+    std::vector<std::string> lines;
+    std::string line;
+    while (server && lines.size() < count && next_line(*server, &line))
+      lines.push_back(line);
+    return lines;
+  }
+
   // Chooses a menu item as a click does: the toolkit flips a check item (or
   // picks a radio item) before the command arrives.
   void choose(int id)
@@ -157,6 +169,21 @@ protected:
   {
     wxMenuItem *item = mw->menu_bar->FindItem(id);
     return item && item->IsEnabled();
+  }
+
+  // Everything a display holds, as saved in a plain log.
+  static std::string text_of(vesk_ansi_display *d)
+  {
+    FILE *f = std::tmpfile();
+    d->render_text_to_file(f);
+    std::rewind(f);
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
+      text.append(buf, n);
+    std::fclose(f);
+    return text;
   }
 
   // Everything written into the main display so far.

@@ -58,30 +58,6 @@ protected:
     return wxNOT_FOUND;
   }
 
-  // Everything a display holds, as saved in a plain log.
-  static std::string text_of(vesk_ansi_display *d)
-  {
-    FILE *f = std::tmpfile();
-    d->render_text_to_file(f);
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
-      text.append(buf, n);
-    std::fclose(f);
-    return text;
-  }
-
-  // The lines the server receives next, ticking the window meanwhile.
-  std::vector<std::string> lines_sent(size_t count)
-  {
-    std::vector<std::string> lines;
-    std::string line;
-    while (lines.size() < count && next_line(game, &line))
-      lines.push_back(line);
-    return lines;
-  }
   // Logs in and takes the settings report.
   void log_in(const char *name)
   {

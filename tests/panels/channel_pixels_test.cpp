@@ -6,6 +6,7 @@
 
 #include <wx/frame.h>
 
+#include "panel_frame_fixture.h"
 #include "pixels.h"
 #include "app/gui_app.h"
 #include "gfx/font.h"
@@ -15,20 +16,15 @@
 
 namespace {
 
-class ChannelPixels : public ::testing::Test {
+class ChannelPixels : public PanelFrameTest {
 protected:
+  ChannelPixels() : PanelFrameTest("channels") {}
+
   void SetUp() override
   {
-    REQUIRE_DISPLAY();
-    initialize_themes();
-    construct_all_images();
-    reset_theme();
-    if (!global_button_large_font) {
-      global_button_large_font = new vesk_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                               false, wxEmptyString, wxFONTENCODING_DEFAULT);
-      own_font = true;
-    }
-    frame = new wxFrame(nullptr, wxID_ANY, "channels", wxDefaultPosition, wxSize(900, 300));
+    PanelFrameTest::SetUp();
+    if (IsSkipped())
+      return;
     window = new vesk_channel_window(frame);
     window->SetSize(0, 0, 696, 200);
     window->Show(1);
@@ -36,17 +32,10 @@ protected:
   void TearDown() override
   {
     delete window;
-    if (frame)
-      frame->Destroy();
-    if (own_font) {
-      delete global_button_large_font;
-      global_button_large_font = nullptr;
-    }
+    PanelFrameTest::TearDown();
   }
 
   vesk_channel_window *window = nullptr;
-  wxFrame *frame = nullptr;
-  bool own_font = false;
 };
 
 } // namespace

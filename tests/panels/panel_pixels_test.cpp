@@ -11,6 +11,7 @@
 
 #include <wx/frame.h>
 
+#include "panel_frame_fixture.h"
 #include "pixels.h"
 #include "app/debug_log.h"
 #include "app/gui_app.h"
@@ -46,33 +47,9 @@ int count_colour(const wxBitmap &bitmap, const vesk_color &colour)
   return n;
 }
 
-class PanelPixels : public ::testing::Test {
+class PanelPixels : public PanelFrameTest {
 protected:
-  void SetUp() override
-  {
-    REQUIRE_DISPLAY();
-    initialize_themes();
-    construct_all_images();
-    reset_theme();
-    if (!global_button_large_font) {
-      global_button_large_font = new vesk_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                               false, wxEmptyString, wxFONTENCODING_DEFAULT);
-      own_font = true;
-    }
-    frame = new wxFrame(nullptr, wxID_ANY, "panels", wxDefaultPosition, wxSize(900, 300));
-  }
-  void TearDown() override
-  {
-    if (frame)
-      frame->Destroy();
-    if (own_font) {
-      delete global_button_large_font;
-      global_button_large_font = nullptr;
-    }
-  }
-
-  wxFrame *frame = nullptr;
-  bool own_font = false;
+  PanelPixels() : PanelFrameTest("panels") {}
 };
 
 } // namespace
