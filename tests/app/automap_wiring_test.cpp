@@ -18,6 +18,7 @@
 #include "gfx/themes.h"
 #include "panels/automap.h"
 #include "pixels.h"
+#include "display_text.h"
 #include "text/ansi_display.h"
 
 namespace {
@@ -77,19 +78,7 @@ protected:
     mw->GetClientSize(&w, &h);
     return h;
   }
-  std::string main_text()
-  {
-    FILE *f = tmpfile();
-    mw->main_text_display->render_text_to_file(f);
-    std::string text;
-    rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-      text.append(buf, n);
-    fclose(f);
-    return text;
-  }
+  std::string main_text() { return text_of(mw->main_text_display); }
 
   temp_dir home;
   std::string saved_home;

@@ -24,6 +24,7 @@
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "demo_server_harness.h"
+#include "display_text.h"
 #include "gfx/font.h"
 #include "gfx/images.h"
 #include "gfx/themes.h"
@@ -169,21 +170,6 @@ protected:
   {
     wxMenuItem *item = mw->menu_bar->FindItem(id);
     return item && item->IsEnabled();
-  }
-
-  // Everything a display holds, as saved in a plain log.
-  static std::string text_of(vesk_ansi_display *d)
-  {
-    FILE *f = std::tmpfile();
-    d->render_text_to_file(f);
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
-      text.append(buf, n);
-    std::fclose(f);
-    return text;
   }
 
   // Everything written into the main display so far.

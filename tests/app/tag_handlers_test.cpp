@@ -13,6 +13,7 @@
 #include "gfx/images.h"
 #include "gfx/themes.h"
 #include "net/tag_dispatch.h"
+#include "display_text.h"
 #include "text/ansi_display.h"
 #include "test_support.h"
 
@@ -52,19 +53,7 @@ protected:
 
   void record(const char *name, const char *data = "") { mw->process_tagged_data(name, data, (int)strlen(data)); }
 
-  std::string main_text()
-  {
-    FILE *f = tmpfile();
-    mw->main_text_display->render_text_to_file(f);
-    std::string text;
-    rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-      text.append(buf, n);
-    fclose(f);
-    return text;
-  }
+  std::string main_text() { return text_of(mw->main_text_display); }
 
   temp_dir home;
   std::string saved_home;
