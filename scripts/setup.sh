@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the client, its tests and its benchmarks need.
+# Installs every Debian package the client, its tests, its benchmarks and its
+# Debian package (scripts/package.sh, scripts/check_package.sh) need.
 # Installs only what is missing, so it is safe to run any number of times.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev libx11-dev
   xvfb xauth xdotool x11-apps xdg-utils libxml2-utils chromium openssl fonts-dejavu-core
   ca-certificates nginx curl
+  dpkg-dev file librsvg2-bin gzip lintian desktop-file-utils appstream binutils
 )
 
 missing=()

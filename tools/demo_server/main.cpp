@@ -1,6 +1,7 @@
 // ombrith-demo-server: a small local TLS game server for the Ombrith client,
 // with a demo world for newcomers and a script mode for tests.
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,13 @@
 #include "tls_server.h"
 #include "web_role.h"
 #include "world.h"
+
+// Where the installation keeps the demo soundpack, relative to the directory
+// of this program (set by the build from the install layout, for instance
+// "../share/ombrith/demo_soundpack"), so that any install prefix works.
+#ifndef OMBRITH_DEMO_SOUNDPACK_FROM_BINDIR
+#define OMBRITH_DEMO_SOUNDPACK_FROM_BINDIR "../share/ombrith/demo_soundpack"
+#endif
 
 enum { DEFAULT_WEB_PORT = 3180 };
 
@@ -28,7 +36,8 @@ static void usage(FILE *to)
                "  --web-port N     serve the demo soundpack over HTTP on 127.0.0.1 port N (default\n"
                "                   3180; 0 picks a free port), for the client's soundpack updater\n"
                "  --web-root DIR   the soundpack directory to serve (default: demo_soundpack next to\n"
-               "                   this program, where the build puts the demo soundpack)\n"
+               "                   this program, where the build puts the demo soundpack, else\n"
+               "                   " OMBRITH_DEMO_SOUNDPACK_FROM_BINDIR " from this program's directory)\n"
                "  --no-web         no web role\n"
                "  --script         script mode for tests: commands on standard input, events on\n"
                "                   standard output (see tools/demo_server/README.md)\n"
@@ -66,7 +75,10 @@ static std::string default_state_dir()
   return "";
 }
 
-// Where the build puts the demo soundpack: next to this program.
+// The demo soundpack to serve when not told: "demo_soundpack" next to this
+// program, where the build puts it, or else the installed one. When neither
+// is a directory the installed place is returned, so that the message about
+// the missing directory names where the soundpack belongs.
 static std::string default_web_root()
 {
   char path[4096];
@@ -76,7 +88,17 @@ static std::string default_web_root()
   path[n] = 0;
   std::string exe(path);
   size_t slash = exe.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/demo_soundpack";
+  std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+  std::string beside = dir + "/demo_soundpack";
+  struct stat st;
+  if (stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return beside;
+  std::string installed = dir + "/" + OMBRITH_DEMO_SOUNDPACK_FROM_BINDIR;
+  // Without the "..": the path is shown to the player.
+  char resolved[PATH_MAX];
+  if (realpath(installed.c_str(), resolved))
+    return resolved;
+  return installed;
 }
 
 static bool parse_port(const char *text, int *port)
