@@ -44,7 +44,7 @@ wait_for() {
 
 # --- 5. The installed programs under X (run by xvfb-run, see below) ---------
 if [ "${1:-}" = "--run-installed" ]; then
-  root="$2"
+  root="${2%/}"
   work="$3"
   games="$root/usr/games"
   soundpack="$root/usr/share/ombrith/demo_soundpack"
@@ -204,14 +204,16 @@ done
 echo "check_package: desktop-file-validate and appstreamcli validate pass; icons at ${icon_sizes[*]} and scalable"
 
 # --- 4. No build paths ----------------------------------------------------------
-for program in "$root"/usr/games/*; do
+programs="$(dpkg-deb -c "$deb" | awk '{ print $NF }' | sed -n 's|^\./usr/games/\(..*\)|\1|p')"
+[ -n "$programs" ] || fail "the package installs no program in /usr/games"
+for program in $programs; do
   for path in "$top" ${build_dir:+"$build_dir"}; do
-    if strings -a "$program" | grep -qF "$path"; then
-      fail "$program holds the path $path"
+    if strings -a "$root/usr/games/$program" | grep -qF "$path"; then
+      fail "/usr/games/$program holds the path $path"
     fi
   done
 done
-echo "check_package: no installed program holds the path $top${build_dir:+ or $build_dir}"
+echo "check_package: no installed program ($(echo $programs)) holds the path $top${build_dir:+ or $build_dir}"
 
 # --- 5. The installed programs under X ------------------------------------------
 mkdir -p "$work/run"
