@@ -87,6 +87,11 @@ if(TARGET ombrith-demo-server)
     ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/ombrith/demo_soundpack)
   target_compile_definitions(ombrith-demo-server PRIVATE
     OMBRITH_DEMO_SOUNDPACK_FROM_BINDIR="${OMBRITH_DEMO_SOUNDPACK_FROM_BINDIR}")
+  # The test that lays out an installation around a copy of the server.
+  if(TARGET test_update)
+    target_compile_definitions(test_update PRIVATE
+      OMBRITH_DEMO_SOUNDPACK_FROM_BINDIR="${OMBRITH_DEMO_SOUNDPACK_FROM_BINDIR}")
+  endif()
   install(DIRECTORY ${OMBRITH_DEMO_SOUNDPACK_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ombrith/demo_soundpack
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
