@@ -2,9 +2,10 @@
 // leave it, through the client's reading, writing and trust decisions: the
 // file is read, written back unchanged (a second round gives the same
 // bytes, and every server it knew is still known with the same key), and
-// then a server named by the input presents a key, presents it again, and
-// presents another one that the player accepts. Servers other than the one
-// that connected keep their keys throughout.
+// then a server named by the input presents a key, presents it again,
+// presents another one that the player accepts, and a third one that an
+// authority vouches for. Servers other than the one that connected keep
+// their keys throughout.
 //
 // The input is the file, then after a NUL byte the host name, then a second
 // NUL byte, the port as text, and the first byte of the presented key.
@@ -142,6 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   trust.accept_refused_identity();
   trust.begin_connect(host, port);
   fuzz_check(trust.check_peer_identity(second) == 1 && trust.outcome == IDENTITY_KNOWN);
+  // An authority vouches for a third key: accepted, and it takes the place
+  // of the remembered one.
+  trust.begin_connect(host, port);
+  vesk_peer_identity third = presenting((uint8_t)(first_key_byte + 2));
+  third.verified = 1;
+  fuzz_check(trust.check_peer_identity(third) == 1 && trust.outcome == IDENTITY_VOUCHED);
+  trust.begin_connect(host, port);
+  third.verified = 0;
+  fuzz_check(trust.check_peer_identity(third) == 1 && trust.outcome == IDENTITY_KNOWN);
 
   // The other servers keep their keys.
   vesk_known_servers_file after(path);

@@ -170,7 +170,8 @@ TEST_F(SocketTest, PlainConnectExchangeNothingToReadAndPeerClose)
   ASSERT_EQ(1, s.blocking_connect(&a, listener.port(), 5000));
   EXPECT_EQ(SOCKET_CONNECTED, s.state);
   EXPECT_EQ(SOCKET_CONNECTED, s.get_connection_status());
-  EXPECT_EQ(htons((uint16_t)listener.port()), s.address.sin_port);
+  EXPECT_EQ(htons((uint16_t)listener.port()), reinterpret_cast<const sockaddr_in *>(&s.address)->sin_port);
+  EXPECT_EQ(sizeof(sockaddr_in), s.address_length);
 
   EXPECT_EQ("hello", client_read(s, 5));
   char buffer[64];
