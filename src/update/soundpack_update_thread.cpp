@@ -81,7 +81,15 @@ int soundpack_update_run(const soundpack_update_settings &settings)
     updater.user_data = &log;
     updater.status_callback = &status_to_log;
     updater.overall_progress_callback = &progress_to_log;
-    updater.web_port = settings.web_port;
+    // The host may carry its own port ("host:port", "[::1]:port"); a bare
+    // IPv6 address or one in brackets is a host without one.
+    std::string web_host = settings.web_host;
+    int web_port = settings.web_port;
+    if (!vesk_split_host_port(settings.web_host.c_str(), &web_host, &web_port)) {
+      web_host = settings.web_host;
+      web_port = settings.web_port;
+    }
+    updater.web_port = web_port;
     updater.transfer_base_ms = settings.transfer_base_ms;
     updater.transfer_bytes_per_second = settings.transfer_bytes_per_second;
     replaced_listener listener{settings.file_replaced, settings.file_replaced_user};
@@ -100,7 +108,7 @@ int soundpack_update_run(const soundpack_update_settings &settings)
         VESK_LOG(3, "Error loading manifest file '%s', creating new.\n", record.c_str());
       std::string exclude = dir + "update_exclude.lst";
       updater.use_local_exclude_manifest(exclude.c_str());
-      int result = updater.update(settings.web_host.c_str(), soundpack_update_root, soundpack_update_list_name);
+      int result = updater.update(web_host.c_str(), soundpack_update_root, soundpack_update_list_name);
       if (result == UPDATE_DONE) {
         success = true;
         if (updater.files_to_update > 0)

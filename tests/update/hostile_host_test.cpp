@@ -270,18 +270,31 @@ TEST_F(HostileHost, ATrickleIsDroppedAtItsDeadlineAndFetchedByTheNextRun)
 TEST_F(HostileHost, AHostOnTheIPv6LoopbackIsReachedByEitherForm)
 {
   ASSERT_TRUE(start_host("::1"));
-  const std::string forms[] = {"::1", "[::1]:" + std::to_string(host.port())};
+  // The address from the environment, or web_host as the configuration
+  // gives it: alone (with web_port), in brackets, or with its port.
+  const std::string with_port = "[::1]:" + std::to_string(host.port());
+  const struct {
+    std::string host;
+    int port;
+    bool from_environment;
+  } forms[] = {
+      {"::1", host.port(), false},
+      {"[::1]", host.port(), false},
+      {with_port, 80, false},
+      {with_port, 80, true},
+  };
   int round = 0;
-  for (const std::string &form : forms) {
-    SCOPED_TRACE(form);
+  for (const auto &form : forms) {
+    SCOPED_TRACE(form.host);
     list_lines.clear();
     publish("v6.ogg", "round " + std::to_string(++round));
     write_list();
     soundpack_update_settings s = settings();
-    s.web_port = 80;
-    ASSERT_TRUE(soundpack_parse_web_address(form.c_str(), &s.web_host, &s.web_port));
-    if (form == "::1")
-      s.web_port = host.port();
+    s.web_host = form.host;
+    s.web_port = form.port;
+    if (form.from_environment) {
+      ASSERT_TRUE(soundpack_parse_web_address(form.host.c_str(), &s.web_host, &s.web_port));
+    }
     ASSERT_EQ(SOUNDPACK_UPDATE_SUCCESS_MS, run(s)) << log;
     EXPECT_EQ(installed("v6.ogg"), "round " + std::to_string(round));
   }
