@@ -239,6 +239,10 @@ vesk_sound_effect *vesk_soundpack::renew(vesk_sound_effect *e)
 
 void vesk_soundpack::free_retired_samples()
 {
+  // Only the GUI thread retires effects: with none retired there is
+  // nothing to lock for.
+  if (retired.empty())
+    return;
   vesk_mutex_lock hold(mutex);
   for (size_t i = 0; i < retired.size();) {
     vesk_sound_effect *e = retired[i];
@@ -303,11 +307,12 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *requested)
 {
   if (!requested)
     requested = "";
-  if (refuse_sound_name(requested))
-    return nullptr;
   // One spelling per file: "./demo//bell" is "demo/bell".
   std::string normal;
-  vesk_normalise_relative_path(requested, &normal);
+  if (!vesk_normalise_relative_path(requested, &normal) || std::strlen(requested) + 14 > SOUND_KEY_MAX) {
+    refuse_sound_name(requested);
+    return nullptr;
+  }
   const char *n = normal.c_str();
   take_replaced_files();
   free_retired_samples();
