@@ -101,7 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   fuzz_check(slurp(path) == once);
 
   // Every entry the first reading found is found again with its key.
-  std::map<std::string, std::pair<bool, vesk_key_fingerprint>> known;
+  // By server key: a host name as written (looking up the key's own text
+  // would name another server: "a.." is kept as "a.", which names "a"),
+  // its port, whether it was found and its fingerprint.
+  struct known_server {
+    std::string host;
+    int port;
+    bool found;
+    vesk_key_fingerprint fingerprint;
+  };
+  std::map<std::string, known_server> known;
   {
     std::istringstream lines(text);
     std::string line;
@@ -116,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       const bool in_original = original.find(h, (int)number, &a);
       const bool in_reread = reread.find(h, (int)number, &b);
       fuzz_check(in_original == in_reread && a == b);
-      known[vesk_server_identity_key(h, (int)number)] = {in_original, a};
+      known[vesk_server_identity_key(h, (int)number)] = {h, (int)number, in_original, a};
     }
   }
 
@@ -160,10 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   for (const auto &k : known) {
     if (k.first == connected)
       continue;
-    const size_t space = k.first.rfind(' ');
     vesk_key_fingerprint now{};
-    const bool found = after.find(k.first.substr(0, space), std::atoi(k.first.c_str() + space + 1), &now);
-    fuzz_check(found == k.second.first && (!found || now == k.second.second));
+    const bool found = after.find(k.second.host, k.second.port, &now);
+    fuzz_check(found == k.second.found && (!found || now == k.second.fingerprint));
   }
   return 0;
 }
