@@ -25,6 +25,20 @@ bool has(const std::string &text, const std::string &part) { return text.find(pa
 
 const char list_path[] = "/soundpack/file_manifest_audio.txt.gz";
 
+// AddressSanitizer's red zones and freed-memory quarantine are no measure of
+// the client's own memory: the bound holds for the normal build only.
+#if defined(__SANITIZE_ADDRESS__)
+const bool memory_is_the_clients = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool memory_is_the_clients = false;
+#else
+const bool memory_is_the_clients = true;
+#endif
+#else
+const bool memory_is_the_clients = true;
+#endif
+
 // A name as the request line carries it: every byte but letters, digits,
 // "-", ".", "_", "~" and "/" percent-encoded.
 std::string escaped(const std::string &name)
@@ -204,7 +218,9 @@ TEST_F(HostileHost, OversizedListsAreRefusedWithLittleMemoryAndNothingFetched)
     const std::string child_log = read_file(home.path() + "/child_log.txt");
     const size_t at = out.find("growth_kb ");
     ASSERT_NE(at, std::string::npos) << out << child.stderr_text();
-    EXPECT_LT(std::atol(out.c_str() + at + 10), 32 * 1024) << "kB of memory taken by the run";
+    if (memory_is_the_clients) {
+      EXPECT_LT(std::atol(out.c_str() + at + 10), 32 * 1024) << "kB of memory taken by the run";
+    }
     EXPECT_TRUE(has(out, "wait " + std::to_string(SOUNDPACK_UPDATE_RETRY_MS))) << out;
     // One line says why; nothing else is asked for.
     EXPECT_TRUE(has(child_log, c.refusal)) << child_log;
