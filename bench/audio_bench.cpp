@@ -1,6 +1,8 @@
 // The mixer's CPU time per second of output with 1, 8 and 32 sounds playing
-// (the stream callback's work), and the first use of a 2 s effect: decoding
-// its Ogg Vorbis file and fading it (which happens on the GUI thread).
+// (the stream callback's work), the first use of a 2 s effect: decoding its
+// Ogg Vorbis file and fading it (which happens on the GUI thread), and a
+// request for an effect already loaded (every `sound` record after the
+// first), under its own name and under a spelling with "./" and "//".
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 
 #include "audio/audio_engine.h"
 #include "audio/audio_output.h"
+#include "app/debug_log.h"
 #include "audio/soundpack.h"
 #include "ogg_writer.h"
 
@@ -87,6 +90,49 @@ void BM_FirstUseOfTwoSecondEffect(benchmark::State &state)
   state.SetLabel(channels == 1 ? "mono" : "stereo");
 }
 BENCHMARK(BM_FirstUseOfTwoSecondEffect)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A configuration directory with soundpack/demo/bell.ogg, made once for the
+// process and removed when it ends; its path, or "" when it could not be made.
+const std::string &bench_config_directory()
+{
+  static std::string made = [] {
+    static char home[] = "/tmp/ombrith-bench-home-XXXXXX";
+    if (!mkdtemp(home))
+      return std::string();
+    std::atexit([] {
+      if (std::system((std::string("rm -rf '") + home + "'").c_str()) != 0)
+        std::fprintf(stderr, "%s was not removed\n", home);
+    });
+    setenv("HOME", home, 1);
+    if (!vesk_client_set_up_config_directory("Ombrith"))
+      return std::string();
+    const std::string dir = vesk_client_get_config_directory_path();
+    std::string error;
+    if (std::system(("mkdir -p '" + dir + "/soundpack/demo'").c_str()) != 0 ||
+        !write_ogg_vorbis(dir + "/soundpack/demo/bell.ogg", effect_samples(1), 1, 44100, 0.4f, &error))
+      return std::string();
+    return dir;
+  }();
+  return made;
+}
+
+void BM_RequestOfALoadedEffect(benchmark::State &state)
+{
+  if (bench_config_directory().empty()) {
+    state.SkipWithError("no configuration directory with a sound");
+    return;
+  }
+  vesk_soundpack pack;
+  const char *name = state.range(0) ? ".//demo//bell" : "demo/bell";
+  if (!pack.get_sound_data(name)) {
+    state.SkipWithError("the effect did not load");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(pack.get_sound_data(name));
+  state.SetLabel(name);
+}
+BENCHMARK(BM_RequestOfALoadedEffect)->Arg(0)->Arg(1);
 
 } // namespace
 

@@ -2,9 +2,10 @@
 // leave it, through the client's reading, writing and trust decisions: the
 // file is read, written back unchanged (a second round gives the same
 // bytes, and every server it knew is still known with the same key), and
-// then a server named by the input presents a key, presents it again, and
-// presents another one that the player accepts. Servers other than the one
-// that connected keep their keys throughout.
+// then a server named by the input presents a key, presents it again,
+// presents another one that the player accepts, and a third one that an
+// authority vouches for. Servers other than the one that connected keep
+// their keys throughout.
 //
 // The input is the file, then after a NUL byte the host name, then a second
 // NUL byte, the port as text, and the first byte of the presented key.
@@ -100,7 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   fuzz_check(slurp(path) == once);
 
   // Every entry the first reading found is found again with its key.
-  std::map<std::string, std::pair<bool, vesk_key_fingerprint>> known;
+  // By server key: a host name as written (looking up the key's own text
+  // would name another server: "a.." is kept as "a.", which names "a"),
+  // its port, whether it was found and its fingerprint.
+  struct known_server {
+    std::string host;
+    int port;
+    bool found;
+    vesk_key_fingerprint fingerprint;
+  };
+  std::map<std::string, known_server> known;
   {
     std::istringstream lines(text);
     std::string line;
@@ -115,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       const bool in_original = original.find(h, (int)number, &a);
       const bool in_reread = reread.find(h, (int)number, &b);
       fuzz_check(in_original == in_reread && a == b);
-      known[vesk_server_identity_key(h, (int)number)] = {in_original, a};
+      known[vesk_server_identity_key(h, (int)number)] = {h, (int)number, in_original, a};
     }
   }
 
@@ -142,6 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   trust.accept_refused_identity();
   trust.begin_connect(host, port);
   fuzz_check(trust.check_peer_identity(second) == 1 && trust.outcome == IDENTITY_KNOWN);
+  // An authority vouches for a third key: accepted, and it takes the place
+  // of the remembered one.
+  trust.begin_connect(host, port);
+  vesk_peer_identity third = presenting((uint8_t)(first_key_byte + 2));
+  third.verified = 1;
+  fuzz_check(trust.check_peer_identity(third) == 1 && trust.outcome == IDENTITY_VOUCHED);
+  trust.begin_connect(host, port);
+  third.verified = 0;
+  fuzz_check(trust.check_peer_identity(third) == 1 && trust.outcome == IDENTITY_KNOWN);
 
   // The other servers keep their keys.
   vesk_known_servers_file after(path);
@@ -150,10 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   for (const auto &k : known) {
     if (k.first == connected)
       continue;
-    const size_t space = k.first.rfind(' ');
     vesk_key_fingerprint now{};
-    const bool found = after.find(k.first.substr(0, space), std::atoi(k.first.c_str() + space + 1), &now);
-    fuzz_check(found == k.second.first && (!found || now == k.second.second));
+    const bool found = after.find(k.second.host, k.second.port, &now);
+    fuzz_check(found == k.second.found && (!found || now == k.second.fingerprint));
   }
   return 0;
 }

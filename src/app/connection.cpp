@@ -4,6 +4,8 @@
 // received bytes.
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/utils.h>
@@ -50,8 +52,15 @@ void vesk_mw::socket_send_command(const char *line) { socket_write_buffer.append
 
 void vesk_mw::socket_connect(int port)
 {
+  // The configured address may carry a port of its own ("host:port",
+  // "[::1]:port"); a port asked for here comes first, then that one, then
+  // connect_port.
+  std::string host = connect_address;
+  int address_port = 0;
+  if (!vesk_split_host_port(connect_address.c_str(), &host, &address_port))
+    host = connect_address;
   if (port <= 0)
-    port = connect_port;
+    port = address_port > 0 ? address_port : connect_port;
   // The game connection always uses TLS; the flag stays set between
   // connections.
   if (!game_socket.ssl_enabled)
@@ -67,19 +76,19 @@ void vesk_mw::socket_connect(int port)
   display_refresh();
   Update();
 
-  begin_server_identity_check(port);
-  struct sockaddr_in address;
-  std::memset(&address, 0, sizeof(address));
-  if (!vesk_dns_blocking_lookup(connect_address.c_str(), &address)) {
+  begin_server_identity_check(host, port);
+  std::vector<vesk_host_address> addresses;
+  if (!vesk_dns_blocking_lookup_all(host.c_str(), &addresses)) {
     socket_disconnect(connect_failure_message("Unable to look up address for game server.", port, true).c_str());
     display_refresh();
     return;
   }
-  VESK_LOG(2, "vesk_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", connect_address.c_str(), port);
+  VESK_LOG(2, "vesk_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", host.c_str(), port);
 
   // A server whose identity is refused is closed inside the connect, right
   // after its handshake: nothing, not even the identification, reaches it.
-  if (game_socket.blocking_connect(&address, port, CONNECT_TIMEOUT_MS) < 0) {
+  // Every address of the name is tried in turn until one connects.
+  if (game_socket.blocking_connect_any(addresses, port, CONNECT_TIMEOUT_MS) < 0) {
     game_socket.disconnect_close();
     socket_disconnect(connect_failure_message("Unable to connect to server.", port, false).c_str());
     explain_refused_server_identity();

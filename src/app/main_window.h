@@ -338,8 +338,10 @@ public:
   void socket_send_command(const char *line);
   // Queues the text without a newline.
   void append_outgoing_string(const char *text);
-  // Connects (blocking, bounded) to connect_address on the port, or on
-  // connect_port when port is 0 or less, and identifies the client.
+  // Connects (blocking, bounded) to connect_address on the port, or, when
+  // port is 0 or less, on the port connect_address names ("host:port",
+  // "[::1]:port") or else connect_port; tries every address of the name
+  // (IPv4 and IPv6) in turn, and identifies the client.
   void socket_connect(int port);
   // Closes the connection, returns the client to its disconnected state and
   // tells the player how to log in again.
@@ -354,7 +356,7 @@ public:
   // connect about to start, the message of a failed connect with the line
   // saying where and why, the note of a newly remembered identity, the
   // explanation of a refused one, and "//trust", which accepts it.
-  void begin_server_identity_check(int port);
+  void begin_server_identity_check(const std::string &host, int port);
   std::string connect_failure_message(const char *headline, int port, bool lookup_failed);
   void report_server_identity();
   void explain_refused_server_identity();

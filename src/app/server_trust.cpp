@@ -1,6 +1,7 @@
 // The main window's side of knowing the game server: every connect is
 // judged by the window's vesk_server_trust, and the player is told when a
-// new server identity was remembered, why a connect failed, and what to do
+// new server identity was remembered, when an authority vouches for a key
+// that replaces the remembered one, why a connect failed, and what to do
 // when a server shows an identity other than the remembered one.
 #include <string>
 
@@ -18,19 +19,19 @@ const char known_servers_file_name[] = "known_servers.txt";
 
 } // namespace
 
-void vesk_mw::begin_server_identity_check(int port)
+void vesk_mw::begin_server_identity_check(const std::string &host, int port)
 {
   const char *dir = vesk_client_get_config_directory_path();
   server_trust.set_file_path(dir ? std::string(dir) + "/" + known_servers_file_name : std::string());
-  server_trust.begin_connect(connect_address, port);
-  game_socket.set_server_name(connect_address.c_str());
+  server_trust.begin_connect(host, port);
+  game_socket.set_server_name(host.c_str());
   game_socket.identity_check = &server_trust;
 }
 
 std::string vesk_mw::connect_failure_message(const char *headline, int port, bool lookup_failed)
 {
   return std::string(headline) + "\n" +
-         vesk_connect_failure_line(connect_address, port, lookup_failed, game_socket.write_error,
+         vesk_connect_failure_line(server_trust.host, port, lookup_failed, game_socket.write_error,
                                    game_socket.handshake_started != 0, game_socket.handshake_error);
 }
 
@@ -49,6 +50,22 @@ void vesk_mw::report_server_identity()
     return;
   case IDENTITY_REMEMBERED:
     break;
+  case IDENTITY_VOUCHED: {
+    const std::string old_fingerprint = vesk_format_key_fingerprint(t.remembered.data());
+    const std::string issuer = t.issuer.empty() ? std::string("an authority the system trusts") : t.issuer;
+    std::string line = "The server at " + where + " shows a new identity, vouched for by " + issuer + ": " +
+                       fingerprint + " replaces the remembered " + old_fingerprint;
+    if (!t.saved)
+      line += " (for this session only: " + t.save_error + ")";
+    VESK_LOG(1, "vesk_mw::socket_connect() - %s\n", line.c_str());
+    display_set_color(COLOR_NORMAL, COLOR_WHITE);
+    display_write("\n");
+    display_write(line.c_str());
+    display_write("\n");
+    display_write("\n");
+    display_refresh();
+    return;
+  }
   default:
     return;
   }

@@ -13,38 +13,19 @@
 #include "update/soundpack_update_thread.h"
 #include "util/buffer.h"
 #include "util/platform.h"
+#include "util/relative_path.h"
 
 vesk_soundpack *vesk_soundpack::instance = nullptr;
 
 vesk_sound_effect::vesk_sound_effect(const char *key)
-    : data(nullptr), size(0), channels(0), state(SOUND_NOT_LOADED), next(nullptr), file_known(false), file_device(0),
-      file_inode(0)
+    : data(nullptr), size(0), channels(0), state(SOUND_NOT_LOADED), next(nullptr), stale(false)
 {
   std::snprintf(name, sizeof(name), "%s", key ? key : "");
 }
 
 vesk_sound_effect::~vesk_sound_effect() { std::free(data); }
 
-int vesk_sound_name_is_safe(const char *name)
-{
-  if (!name)
-    return 0;
-  if (name[0] == '/')
-    return 0;
-  const char *component = name;
-  for (const char *p = name;; ++p) {
-    unsigned char c = (unsigned char)*p;
-    if (c == 0 || c == '/') {
-      if (p - component == 2 && component[0] == '.' && component[1] == '.')
-        return 0;
-      if (c == 0)
-        return 1;
-      component = p + 1;
-    } else if (c == '\\' || c < 0x20 || c == 0x7F) {
-      return 0;
-    }
-  }
-}
+int vesk_sound_name_is_safe(const char *name) { return vesk_normalise_relative_path(name, nullptr); }
 
 // The name as it may appear in the log: control characters become '?'.
 static void printable_name(const char *name, Buffer &out)
@@ -73,11 +54,16 @@ vesk_soundpack *vesk_soundpack::Instance()
   return instance;
 }
 
-vesk_soundpack::vesk_soundpack() : effects(nullptr), not_found_count(0), unknown_cap_logged(0) {}
+vesk_soundpack::vesk_soundpack()
+    : effects(nullptr), not_found_count(0), unknown_cap_logged(0), all_replaced(false), replaced_pending(false)
+{
+}
 
 vesk_soundpack::~vesk_soundpack()
 {
   by_key.clear();
+  by_file.clear();
+  retired.clear();
   while (vesk_sound_effect *e = effects) {
     effects = e->next;
     delete e;
@@ -133,16 +119,143 @@ static int can_open_for_reading(const char *path, struct stat *st)
   return regular;
 }
 
-vesk_sound_effect *vesk_soundpack::find_same_file(const char *path)
+vesk_sound_effect *vesk_soundpack::find_same_file(const std::string &relative, const char *path)
 {
+  vesk_sound_effect *e = nullptr;
+  {
+    vesk_mutex_lock hold(mutex);
+    const auto found = by_file.find(relative);
+    if (found == by_file.end() || found->second->stale || found->second->state == SOUND_NOT_LOADED)
+      return nullptr;
+    e = found->second;
+  }
   struct stat st;
-  if (!can_open_for_reading(path, &st))
-    return nullptr;
+  return can_open_for_reading(path, &st) ? e : nullptr;
+}
+
+void vesk_soundpack::remember_file(vesk_sound_effect *effect, const std::string &relative)
+{
+  vesk_mutex_lock hold(mutex);
+  if (!effect->file_path.empty()) {
+    const auto old = by_file.find(effect->file_path);
+    if (old != by_file.end() && old->second == effect)
+      by_file.erase(old);
+  }
+  effect->file_path = relative;
+  by_file[relative] = effect;
+}
+
+// Effects whose replaced files count beyond this many at once are all
+// reloaded (the list of names is not kept).
+enum { MOST_REPLACED_NAMES_KEPT = 10000 };
+
+void vesk_soundpack::note_file_replaced(const char *name)
+{
+  if (!name)
+    return;
+  vesk_mutex_lock hold(replaced_mutex);
+  if (!all_replaced) {
+    if (replaced_files.size() >= MOST_REPLACED_NAMES_KEPT) {
+      all_replaced = true;
+      replaced_files.clear();
+      replaced_files.shrink_to_fit();
+    } else {
+      replaced_files.push_back(name);
+    }
+  }
+  replaced_pending = true;
+}
+
+void vesk_soundpack::take_replaced_files()
+{
+  if (!replaced_pending)
+    return;
+  std::vector<std::string> names;
+  bool everything = false;
+  {
+    vesk_mutex_lock hold(replaced_mutex);
+    names.swap(replaced_files);
+    everything = all_replaced;
+    all_replaced = false;
+    replaced_pending = false;
+  }
+  static const char custom_folder[] = "soundpack/custom/";
   vesk_mutex_lock hold(mutex);
   for (vesk_sound_effect *e = effects; e; e = e->next)
-    if (e->file_known && e->state != SOUND_NOT_LOADED && e->file_device == st.st_dev && e->file_inode == st.st_ino)
-      return e;
-  return nullptr;
+    if (everything && e->state != SOUND_NOT_LOADED)
+      e->stale = true;
+  for (const std::string &replaced : names) {
+    std::string normal;
+    if (!vesk_normalise_relative_path(replaced.c_str(), &normal))
+      continue;
+    const std::string relative = "soundpack/" + normal;
+    const auto found = by_file.find(relative);
+    if (found != by_file.end())
+      found->second->stale = true;
+    // A new or changed custom file answers every name of its base name
+    // from now on, whatever answered them before.
+    if (relative.compare(0, sizeof(custom_folder) - 1, custom_folder) == 0) {
+      for (vesk_sound_effect *e = effects; e; e = e->next) {
+        if (e->state == SOUND_NOT_LOADED)
+          continue;
+        const char *requested = e->name + 10; // after "soundpack/"
+        const char *slash = std::strchr(requested, '/');
+        if (relative.compare(sizeof(custom_folder) - 1, std::string::npos, slash ? slash + 1 : requested) == 0)
+          e->stale = true;
+      }
+    }
+  }
+}
+
+vesk_sound_effect *vesk_soundpack::renew(vesk_sound_effect *e)
+{
+  vesk_mutex_lock hold(mutex);
+  if (!e->file_path.empty()) {
+    const auto old = by_file.find(e->file_path);
+    if (old != by_file.end() && old->second == e)
+      by_file.erase(old);
+  }
+  // Until it is found again the name counts as one without a file.
+  ++not_found_count;
+  if (e->counter.get() == 0) {
+    std::free(e->data);
+    e->data = nullptr;
+    e->size = 0;
+    e->channels = 0;
+    e->state = SOUND_NOT_LOADED;
+    e->file_path.clear();
+    e->stale = false;
+    return e;
+  }
+  // Playouts still read the old samples: they stay with the old effect,
+  // which leaves the lookups; its samples go once those playouts have ended.
+  retired.push_back(e);
+  vesk_sound_effect *fresh = new vesk_sound_effect(e->name);
+  fresh->next = effects;
+  effects = fresh;
+  by_key[fresh->name] = fresh;
+  return fresh;
+}
+
+void vesk_soundpack::free_retired_samples()
+{
+  // Only the GUI thread retires effects: with none retired there is
+  // nothing to lock for.
+  if (retired.empty())
+    return;
+  vesk_mutex_lock hold(mutex);
+  for (size_t i = 0; i < retired.size();) {
+    vesk_sound_effect *e = retired[i];
+    if (e->counter.get() != 0) {
+      ++i;
+      continue;
+    }
+    std::free(e->data);
+    e->data = nullptr;
+    e->size = 0;
+    retired[i] = retired.back();
+    retired.pop_back();
+  }
 }
 
 int vesk_soundpack::load_from_file(vesk_sound_effect *effect, const char *path)
@@ -150,9 +263,6 @@ int vesk_soundpack::load_from_file(vesk_sound_effect *effect, const char *path)
   struct stat st;
   if (!effect || !path || !can_open_for_reading(path, &st))
     return 0;
-  effect->file_known = true;
-  effect->file_device = st.st_dev;
-  effect->file_inode = st.st_ino;
   vesk_oggdec_output out;
   int result = vesk_ogg_decode_from_file_to_memory(path, SOUND_MAX_DECODED_BYTES, &out);
   switch (result) {
@@ -193,12 +303,19 @@ int vesk_soundpack::load_from_file(vesk_sound_effect *effect, const char *path)
   return 1;
 }
 
-vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
+vesk_sound_effect *vesk_soundpack::get_sound_data(const char *requested)
 {
-  if (!n)
-    n = "";
-  if (refuse_sound_name(n))
+  if (!requested)
+    requested = "";
+  // One spelling per file: "./demo//bell" is "demo/bell".
+  std::string normal;
+  if (!vesk_normalise_relative_path(requested, &normal) || std::strlen(requested) + 14 > SOUND_KEY_MAX) {
+    refuse_sound_name(requested);
     return nullptr;
+  }
+  const char *n = normal.c_str();
+  take_replaced_files();
+  free_retired_samples();
   Buffer key;
   key.append("soundpack/");
   key.append(n);
@@ -211,36 +328,39 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
   // names; past that it is kept only once its file turns up. A name whose
   // file another effect already came from is not kept at all: that effect
   // answers for it, so the names a server can invent for one file (folders
-  // before a custom override's base name, doubled slashes, "./") neither
-  // decode nor keep the file again.
+  // before a custom override's base name) neither decode nor keep the file
+  // again.
   vesk_sound_effect *e = find_sound_effect(key.text);
+  if (e && e->stale)
+    e = renew(e);
   const bool listed = e != nullptr;
   if (!e)
     e = new vesk_sound_effect(key.text);
   const bool was_unknown = e->state == SOUND_NOT_LOADED;
   vesk_sound_effect *same = nullptr;
+  std::string loaded_from;
 
   if (e->state == SOUND_NOT_LOADED) {
     const char *slash = std::strchr(n, '/');
-    Buffer path;
-    path.append(dir);
-    path.append("/soundpack/custom/");
-    path.append(slash ? slash + 1 : n);
-    path.append(".ogg");
-    same = find_same_file(path.text);
-    if (same && same->state == SOUND_UNUSABLE)
+    const std::string relative = std::string("soundpack/custom/") + (slash ? slash + 1 : n) + ".ogg";
+    const std::string path = std::string(dir) + "/" + relative;
+    same = find_same_file(relative, path.c_str());
+    if (same && same->state == SOUND_UNUSABLE) {
       // An unusable custom file gives way to the normal location, as when
       // it is decoded here.
       same = nullptr;
-    else if (same)
+    } else if (same) {
       VESK_LOG(3, "vesk_soundpack::get_sound_data() - got custom sound '%s'.\n", n);
-    else if (load_from_file(e, path.text))
+    } else if (load_from_file(e, path.c_str())) {
       e->state = e->state == SOUND_LOADED ? SOUND_LOADED_CUSTOM : SOUND_NOT_LOADED;
-    else
+      if (e->state == SOUND_LOADED_CUSTOM)
+        loaded_from = relative;
+    } else {
       VESK_LOG(3,
                "vesk_soundpack::get_sound_data() - unable to open custom soundpack file '%s'.  Falling back to normal "
                "locations.\n",
                key.text);
+    }
   }
 
   vesk_sound_effect *result = nullptr;
@@ -252,12 +372,11 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
   } else if (e->state == SOUND_LOADED) {
     result = e;
   } else if (e->state == SOUND_NOT_LOADED) {
-    Buffer path;
-    path.append(dir);
-    path.append("/");
-    path.append(key.text);
-    same = find_same_file(path.text);
-    const int opened = same ? 1 : load_from_file(e, path.text);
+    const std::string path = std::string(dir) + "/" + key.text;
+    same = find_same_file(key.text, path.c_str());
+    const int opened = same ? 1 : load_from_file(e, path.c_str());
+    if (!same && opened)
+      loaded_from = key.text;
     if (same) {
       // Answered by the effect of the same file.
     } else if (e->state == SOUND_LOADED) {
@@ -277,6 +396,7 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
       delete e;
     return same->state == SOUND_UNUSABLE ? nullptr : same;
   }
+  bool kept = true;
   if (listed) {
     if (was_unknown && e->state != SOUND_NOT_LOADED)
       --not_found_count;
@@ -287,6 +407,7 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
     ++not_found_count;
   } else {
     delete e;
+    kept = false;
     if (!unknown_cap_logged) {
       unknown_cap_logged = 1;
       VESK_LOG(1,
@@ -295,6 +416,8 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *n)
                (int)SOUND_MAX_UNKNOWN_NAMES);
     }
   }
+  if (kept && !loaded_from.empty())
+    remember_file(e, loaded_from);
   return result;
 }
 
@@ -339,6 +462,11 @@ void vesk_soundpack::start_updater()
   }
   soundpack_update_settings *settings = new soundpack_update_settings();
   settings->config_dir = dir;
+  // Files the updater replaces are loaded anew at their next request.
+  settings->file_replaced = [](void *user, const char *name) {
+    static_cast<vesk_soundpack *>(user)->note_file_replaced(name);
+  };
+  settings->file_replaced_user = Instance();
   settings->web_host = web_host;
   settings->web_port = web_port;
   // A web address in the environment (scripts/run.sh points it at the demo

@@ -254,6 +254,13 @@ int vesk_network_socket::bind_port(int port, uint32_t address_host_order)
   return get_error_value();
 }
 
+int vesk_network_socket::bind_address(const struct sockaddr *address, socklen_t length)
+{
+  if (address && ::bind(fd, address, length) == 0)
+    return 0;
+  return address ? get_error_value() : VESK_NET_BAD_ARGUMENT;
+}
+
 int vesk_network_socket::listen()
 {
   if (::listen(fd, 3) == 0)
@@ -261,9 +268,9 @@ int vesk_network_socket::listen()
   return get_error_value();
 }
 
-int vesk_network_socket::accept(vesk_network_socket &client, struct sockaddr_in *from)
+int vesk_network_socket::accept(vesk_network_socket &client, struct sockaddr_storage *from)
 {
-  struct sockaddr_in a = {};
+  struct sockaddr_storage a = {};
   socklen_t length = sizeof(a);
   int n = ::accept4(fd, reinterpret_cast<struct sockaddr *>(&a), &length, SOCK_CLOEXEC);
   if (n < 0)
@@ -285,9 +292,11 @@ int vesk_network_socket::set_reuse_port_mode()
 
 int vesk_network_socket::get_local_port()
 {
-  struct sockaddr_in a = {};
+  struct sockaddr_storage a = {};
   socklen_t length = sizeof(a);
   if (fd < 0 || ::getsockname(fd, reinterpret_cast<struct sockaddr *>(&a), &length) < 0)
     return 0;
-  return ntohs(a.sin_port);
+  if (a.ss_family == AF_INET6)
+    return ntohs(reinterpret_cast<struct sockaddr_in6 *>(&a)->sin6_port);
+  return ntohs(reinterpret_cast<struct sockaddr_in *>(&a)->sin_port);
 }

@@ -83,9 +83,12 @@ public:
 
   // Server side; the client does not use these.
   int bind_port(int port, uint32_t address_host_order = INADDR_ANY);
+  // Binds to an IPv4 or IPv6 address (its port included): 0 or an error code.
+  int bind_address(const struct sockaddr *address, socklen_t length);
   int listen();
-  // 1 with the new connection's descriptor in `client`, or an error code.
-  int accept(vesk_network_socket &client, struct sockaddr_in *from = nullptr);
+  // 1 with the new connection's descriptor in `client` (and the peer's
+  // address in *from), or an error code.
+  int accept(vesk_network_socket &client, struct sockaddr_storage *from = nullptr);
   int set_reuse_port_mode();
   // The local port the socket is bound to, or 0.
   int get_local_port();

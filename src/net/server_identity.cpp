@@ -13,16 +13,46 @@
 
 namespace {
 
-// A host name fits on a line of the file when it is printable ASCII
-// without spaces.
-bool host_storable(const std::string &host)
+// Reads a server line ("host port fingerprint", blanks around the fields):
+// true with the fields set. Empty lines and lines whose first field begins
+// with "#" are comments, never servers.
+bool parse_server_line(const std::string &text, std::string *host, int *port, vesk_key_fingerprint *fingerprint)
 {
-  if (host.empty())
+  std::string body = text;
+  if (!body.empty() && body.back() == '\r')
+    body.pop_back();
+  size_t first = body.find_first_not_of(" \t");
+  if (first == std::string::npos || body[first] == '#' || body.find('\0') != std::string::npos)
     return false;
-  for (unsigned char c : host)
-    if (c <= ' ' || c >= 127)
-      return false;
+  std::istringstream fields(body);
+  std::string host_text, port_text, fingerprint_text, extra;
+  fields >> host_text >> port_text >> fingerprint_text;
+  char *end = nullptr;
+  long number = port_text.empty() ? 0 : std::strtol(port_text.c_str(), &end, 10);
+  vesk_key_fingerprint value{};
+  if (host_text.empty() || !end || *end != 0 || number < 1 || number > 65535 ||
+      !vesk_parse_key_fingerprint(fingerprint_text, &value) || (fields >> extra))
+    return false;
+  *host = host_text;
+  *port = (int)number;
+  *fingerprint = value;
   return true;
+}
+
+std::string hex_of(const vesk_key_fingerprint &fingerprint)
+{
+  std::string hex;
+  static const char digits[] = "0123456789abcdef";
+  for (unsigned char b : fingerprint) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+
+std::string server_line(const std::string &host, int port, const vesk_key_fingerprint &fingerprint)
+{
+  return host + " " + std::to_string(port) + " " + hex_of(fingerprint);
 }
 
 const char file_heading[] = "# Game servers whose identity the Ombrith client remembered on first use:\n"
@@ -93,19 +123,9 @@ int vesk_known_servers_file::load()
       lines_.push_back(l);
       continue;
     }
-    std::istringstream fields(body);
-    std::string host, port_text, fingerprint_text, extra;
-    fields >> host >> port_text >> fingerprint_text;
-    char *end = nullptr;
-    long port = port_text.empty() ? 0 : std::strtol(port_text.c_str(), &end, 10);
-    bool ok = !host.empty() && end && *end == 0 && port >= 1 && port <= 65535 &&
-              vesk_parse_key_fingerprint(fingerprint_text, &l.fingerprint) && !(fields >> extra) &&
-              body.find('\0') == std::string::npos;
-    if (ok) {
+    if (parse_server_line(body, &l.host, &l.port, &l.fingerprint)) {
       l.entry = true;
-      l.host = host;
-      l.port = (int)port;
-      l.key = vesk_server_identity_key(host, (int)port);
+      l.key = vesk_server_identity_key(l.host, l.port);
     } else {
       char message[600];
       std::snprintf(message, sizeof(message),
@@ -138,14 +158,25 @@ bool vesk_known_servers_file::find(const std::string &host, int port, vesk_key_f
 
 int vesk_known_servers_file::set(const std::string &host, int port, const vesk_key_fingerprint &fingerprint)
 {
-  if (!host_storable(host)) {
-    error_ = "the server name '" + host + "' cannot be written to " + path_;
-    return 0;
-  }
   // A line with any other port could not be read back: the server would be
   // new on every connection.
   if (port < 1 || port > 65535) {
     error_ = "port " + std::to_string(port) + " cannot be written to " + path_;
+    return 0;
+  }
+  // Only what reads back as this very server is written: anything else
+  // (a name with blanks or control characters, or one that begins with "#"
+  // and would make its line a comment) would leave the server unknown on
+  // every connect, each adding another copy of the line.
+  std::string read_host;
+  int read_port = 0;
+  vesk_key_fingerprint read_fingerprint{};
+  bool printable = !host.empty();
+  for (unsigned char c : host)
+    printable = printable && c > ' ' && c < 127;
+  if (!printable || !parse_server_line(server_line(host, port, fingerprint), &read_host, &read_port, &read_fingerprint) ||
+      read_host != host || read_port != port || read_fingerprint != fingerprint) {
+    error_ = "the server name '" + host + "' cannot be written to " + path_;
     return 0;
   }
   const std::string key = vesk_server_identity_key(host, port);
@@ -190,13 +221,8 @@ int vesk_known_servers_file::save()
     std::fputs(file_heading, f);
   for (const line &l : lines_) {
     if (l.entry) {
-      std::string hex;
-      static const char digits[] = "0123456789abcdef";
-      for (unsigned char b : l.fingerprint) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-      }
-      std::fprintf(f, "%s %d %s\n", l.host.c_str(), l.port, hex.c_str());
+      const std::string text = server_line(l.host, l.port, l.fingerprint);
+      std::fprintf(f, "%s\n", text.c_str());
     } else {
       std::fwrite(l.text.data(), 1, l.text.size(), f);
       std::fputc('\n', f);
@@ -217,6 +243,7 @@ void vesk_server_trust::begin_connect(const std::string &to_host, int to_port)
   presented.fill(0);
   remembered.fill(0);
   verify_error.clear();
+  issuer.clear();
   saved = 0;
   save_error.clear();
   refused_pending = false;
@@ -261,7 +288,17 @@ int vesk_server_trust::check_peer_identity(const vesk_peer_identity &identity)
 {
   std::memcpy(presented.data(), identity.fingerprint, presented.size());
   verify_error = identity.verify_error;
+  issuer = identity.issuer;
   if (identity.verified) {
+    // An authority vouches for the key. A server that showed another key
+    // before (remembered on first use) has been given a certificate: the
+    // new key takes the old one's place, and the player is told.
+    if (lookup(&remembered) && remembered != presented) {
+      outcome = IDENTITY_VOUCHED;
+      saved = remember(presented);
+      return 1;
+    }
+    remembered.fill(0);
     outcome = IDENTITY_VERIFIED;
     return 1;
   }

@@ -1,8 +1,10 @@
 // Knowing the game server: a server whose certificate verifies against the
-// trust store is accepted as it is; any other server is trusted on first
-// use: the fingerprint of its public key is remembered per host and port,
-// later connections must show the same key, and a different key is refused
-// until the player accepts it. Free of windows: the main window owns one
+// trust store is accepted as it is (when it shows another key than the one
+// remembered for it, the new key replaces the remembered one and the player
+// is told); any other server is trusted on first use: the fingerprint of
+// its public key is remembered per host and port, later connections must
+// show the same key, and a different key is refused until the player
+// accepts it. Free of windows: the main window owns one
 // vesk_server_trust, hands it to the game socket and tells the player what
 // it decided.
 #ifndef OMBRITH_NET_SERVER_IDENTITY_H
@@ -40,8 +42,9 @@ public:
   // The remembered fingerprint of host and port.
   bool find(const std::string &host, int port, vesk_key_fingerprint *out) const;
   // Remembers (or replaces) the fingerprint of host and port. A host name
-  // that cannot be written on one line (empty, spaces, control characters)
-  // or a port outside 1-65535 is refused with 0.
+  // whose line would not read back as this host (empty, spaces, control
+  // characters, a leading "#" that makes the line a comment) or a port
+  // outside 1-65535 is refused with 0.
   int set(const std::string &host, int port, const vesk_key_fingerprint &fingerprint);
   // Replaces the file with the list, atomically: 1 on success; on failure
   // the old file stays exactly as it was (error_text() says why).
@@ -71,6 +74,9 @@ enum vesk_identity_outcome {
   IDENTITY_KNOWN,       // the remembered key: accepted
   IDENTITY_REMEMBERED,  // a server not seen before: accepted and remembered
   IDENTITY_CHANGED,     // a key other than the remembered one: refused
+  // A key other than the remembered one, in a certificate that verified:
+  // accepted, and remembered in place of the old key.
+  IDENTITY_VOUCHED,
 };
 
 class vesk_server_trust : public vesk_peer_identity_check {
@@ -98,9 +104,10 @@ public:
   std::string host;
   int port = 0;
   vesk_key_fingerprint presented{};
-  vesk_key_fingerprint remembered{}; // for IDENTITY_CHANGED
+  vesk_key_fingerprint remembered{}; // for IDENTITY_CHANGED and IDENTITY_VOUCHED
   std::string verify_error;          // why the certificate did not verify
-  // For IDENTITY_REMEMBERED: whether the file holds it now.
+  std::string issuer;                // who issued the certificate
+  // For IDENTITY_REMEMBERED and IDENTITY_VOUCHED: whether the file holds it now.
   int saved = 0;
   std::string save_error;
 

@@ -26,17 +26,15 @@ void vesk_ssl_take_error_text(char *out, int size)
   ERR_clear_error();
 }
 
-// Loads the system's trust store (Debian's ca-certificates: the bundle and
-// the hashed directory the library was built to use) into `store`. The
-// library's environment overrides are not consulted: the client takes no
-// settings from the environment besides HOME. True if either loaded.
+// Points `store` at OpenSSL's default trust store: Debian's ca-certificates
+// (the bundle and the hashed directory the library was built to use), or
+// what the SSL_CERT_FILE and SSL_CERT_DIR environment variables name
+// instead, as for the other programs of the desktop. True if that worked.
 static bool load_system_trust(X509_STORE *store)
 {
-  bool file = X509_STORE_load_file(store, X509_get_default_cert_file()) == 1;
-  bool dir = X509_STORE_load_path(store, X509_get_default_cert_dir()) == 1;
-  if (file || dir)
-    ERR_clear_error();
-  return file || dir;
+  bool ok = X509_STORE_set_default_paths(store) == 1;
+  ERR_clear_error();
+  return ok;
 }
 
 int vesk_ssl_startup()

@@ -30,8 +30,9 @@ void vesk_ssl_install_dh_callback(SSL_CTX *context);
 
 // Replaces the trust store of global_ssl_context, against which server
 // certificates are verified: the certificates in ca_file and/or the hashed
-// directory ca_dir, or, with both null, the system's store (the default set
-// up by vesk_ssl_startup). 1 on success; 0 keeps the old store.
+// directory ca_dir, or, with both null, OpenSSL's default store (the one
+// vesk_ssl_startup sets up: the system's, or what SSL_CERT_FILE and
+// SSL_CERT_DIR name). 1 on success; 0 keeps the old store.
 int vesk_ssl_set_trust_locations(const char *ca_file, const char *ca_dir);
 
 // SHA-256 of the certificate's public key (its DER SubjectPublicKeyInfo, as

@@ -65,6 +65,7 @@ vesk_tcp_socket::vesk_tcp_socket()
       identity_check(nullptr), ssl_wants_write(0), peer_name_checked(0)
 {
   std::memset(&address, 0, sizeof(address));
+  address_length = 0;
   handshake_error[0] = 0;
 }
 
@@ -125,6 +126,15 @@ int vesk_tcp_socket::get_peer_identity(vesk_peer_identity *identity)
                     : name_checked      ? ""
                                         : "no server name to check the certificate against";
   std::snprintf(identity->verify_error, sizeof(identity->verify_error), "%s", why);
+  identity->issuer[0] = 0;
+  if (BIO *text = BIO_new(BIO_s_mem())) {
+    if (X509_NAME_print_ex(text, X509_get_issuer_name(certificate), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) >= 0) {
+      int n = BIO_read(text, identity->issuer, (int)sizeof(identity->issuer) - 1);
+      identity->issuer[n > 0 ? n : 0] = 0;
+    }
+    BIO_free(text);
+  }
+  ERR_clear_error();
   return 1;
 }
 
@@ -150,7 +160,7 @@ static bool ssl_set_server_name(SSL *ssl, const std::string &name)
   SSL_set_verify(ssl, SSL_VERIFY_NONE, nullptr);
   if (name.empty())
     return false;
-  if (vesk_dns_is_string_an_ip_address(name.c_str())) {
+  if (vesk_dns_is_string_an_ip_address(name.c_str()) || vesk_dns_is_string_an_ipv6_address(name.c_str())) {
     // Addresses are not sent as a name; the certificate must list this one.
     if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.c_str()) == 1)
       return true;
@@ -176,6 +186,11 @@ void vesk_tcp_socket::fail_connect(int code)
 
 int vesk_tcp_socket::start_nonblocking_connect(const struct sockaddr_in *to, int port)
 {
+  return start_nonblocking_connect(reinterpret_cast<const struct sockaddr *>(to), sizeof(*to), port);
+}
+
+int vesk_tcp_socket::start_nonblocking_connect(const struct sockaddr *to, socklen_t length, int port)
+{
   if (state == SOCKET_CONNECTING || state == SOCKET_SSL_CONNECTING) {
     write_error = VESK_NET_IN_PROGRESS;
     return -1;
@@ -186,7 +201,10 @@ int vesk_tcp_socket::start_nonblocking_connect(const struct sockaddr_in *to, int
   }
   // A port number is 16 bits: a larger one would wrap around and reach
   // another port than the one asked for (and remembered for its server).
-  if (!to || port < 1 || port > 65535) {
+  const int family = to ? to->sa_family : AF_UNSPEC;
+  const socklen_t needed = family == AF_INET6 ? sizeof(struct sockaddr_in6) : sizeof(struct sockaddr_in);
+  if (!to || port < 1 || port > 65535 || (family != AF_INET && family != AF_INET6) || length < needed ||
+      length > sizeof(address)) {
     write_error = VESK_NET_BAD_ARGUMENT;
     return -1;
   }
@@ -196,17 +214,21 @@ int vesk_tcp_socket::start_nonblocking_connect(const struct sockaddr_in *to, int
     library_code_notify("Error in vesk_tcp_socket::start_nonblocking_connect(), socket not closed.", 2, 0);
     socket.close();
   }
-  if (!socket.open(AF_INET, SOCK_STREAM, 0)) {
+  if (!socket.open(family, SOCK_STREAM, 0)) {
     library_code_notify("Error in vesk_tcp_socket::start_nonblocking_connect(), unable to create new socket?", 1, 0);
     write_error = VESK_NET_NO_DESCRIPTORS;
     return -1;
   }
   state = SOCKET_CONNECTING;
-  address = *to;
-  address.sin_family = AF_INET;
-  address.sin_port = htons((uint16_t)port);
+  std::memset(&address, 0, sizeof(address));
+  std::memcpy(&address, to, needed);
+  address_length = needed;
+  if (family == AF_INET6)
+    reinterpret_cast<struct sockaddr_in6 *>(&address)->sin6_port = htons((uint16_t)port);
+  else
+    reinterpret_cast<struct sockaddr_in *>(&address)->sin_port = htons((uint16_t)port);
   socket.set_nonblocking();
-  int code = socket.connect(reinterpret_cast<const struct sockaddr *>(&address), sizeof(address));
+  int code = socket.connect(reinterpret_cast<const struct sockaddr *>(&address), address_length);
   if (code == 0 || code == VESK_NET_IS_CONNECTED) {
     write_error = 0;
     return ssl_try_connect(0);
@@ -233,7 +255,28 @@ int vesk_tcp_socket::check_connect_result()
 
 int vesk_tcp_socket::blocking_connect(const struct sockaddr_in *to, int port, int ms)
 {
-  int r = start_nonblocking_connect(to, port);
+  return blocking_connect(reinterpret_cast<const struct sockaddr *>(to), sizeof(*to), port, ms);
+}
+
+int vesk_tcp_socket::blocking_connect_any(const std::vector<vesk_host_address> &addresses, int port, int ms)
+{
+  if (addresses.empty()) {
+    write_error = VESK_NET_BAD_ARGUMENT;
+    return -1;
+  }
+  int r = -1;
+  for (const vesk_host_address &a : addresses) {
+    r = blocking_connect(reinterpret_cast<const struct sockaddr *>(&a.address), a.length, port, ms);
+    if (r >= 0 || handshake_started || state != SOCKET_UNCONNECTED)
+      return r;
+    socket.close();
+  }
+  return r;
+}
+
+int vesk_tcp_socket::blocking_connect(const struct sockaddr *to, socklen_t length, int port, int ms)
+{
+  int r = start_nonblocking_connect(to, length, port);
   if (r == 1)
     return 1;
   if (r < 0)

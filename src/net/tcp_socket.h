@@ -6,7 +6,10 @@
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <string>
+#include <sys/socket.h>
+#include <vector>
 
+#include "net/dns_lookup.h"
 #include "net/network_socket.h"
 #include "net/ssl_context.h"
 
@@ -26,6 +29,9 @@ struct vesk_peer_identity {
   char verify_error[160];
   // SHA-256 of the certificate's public key.
   unsigned char fingerprint[VESK_KEY_FINGERPRINT_SIZE];
+  // Who issued the certificate (its issuer's distinguished name, as
+  // "CN=...,O=..."), "" when unknown.
+  char issuer[256];
 };
 
 // Decides whether a TLS peer is accepted once its handshake has finished,
@@ -43,7 +49,8 @@ public:
   SSL *ssl;          // TLS object of the current connection, or null
   int ssl_enabled;   // use TLS on the next connect
   vesk_network_socket socket;
-  struct sockaddr_in address; // address of the last connect
+  struct sockaddr_storage address; // address of the last connect (IPv4 or IPv6)
+  socklen_t address_length;
   int state;
   int read_error;  // code of the last failed read; 0 after a clean end of stream
   int write_error; // code of the last failed write or connect
@@ -64,7 +71,7 @@ public:
 
   // The name the server is reached by, for the TLS connects that follow: a
   // host name is sent in the handshake (server name indication) and must
-  // match the certificate; a dotted address must match the certificate's
+  // match the certificate; an IPv4 or IPv6 address must match the certificate's
   // address entries. Empty: no name is sent and no certificate can verify.
   void set_server_name(const char *name);
   const std::string &get_server_name() const { return server_name; }
@@ -72,13 +79,21 @@ public:
   // filled in once its TLS handshake has finished, else 0.
   int get_peer_identity(vesk_peer_identity *identity);
 
-  // 1 connected (TLS included), 0 in progress, negative on failure.
+  // 1 connected (TLS included), 0 in progress, negative on failure. The
+  // address is an IPv4 or IPv6 socket address; its port is replaced.
+  int start_nonblocking_connect(const struct sockaddr *address, socklen_t length, int port);
   int start_nonblocking_connect(const struct sockaddr_in *address, int port);
   // 1 connected, -1 failed, 0 when the TLS object could not be made (the
   // socket then stays in its connecting state). The TCP connect and the TLS
   // handshake are each bounded by ms milliseconds; negative waits without
   // limit.
+  int blocking_connect(const struct sockaddr *address, socklen_t length, int port, int ms);
   int blocking_connect(const struct sockaddr_in *address, int port, int ms);
+  // blocking_connect to each address in turn until one connects: a TCP
+  // connect that fails (refused, unreachable, timed out) goes on to the next
+  // address; once a TLS handshake has begun, its result is the result. The
+  // error codes are those of the last address tried.
+  int blocking_connect_any(const std::vector<vesk_host_address> &addresses, int port, int ms);
   // Advances a connect in progress without waiting: 1, 0 or -1.
   int retry_nonblocking_connect();
   // The state, after advancing a TCP connect in progress.

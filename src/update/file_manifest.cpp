@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/debug_log.h"
-#include "audio/soundpack.h"
 #include "config/safe_file_save.h"
 #include "util/buffer.h"
 #include "util/platform.h"
+#include "util/relative_path.h"
 #include "util/strings.h"
 
 namespace {
@@ -81,6 +81,13 @@ void rvu_file_manifest_entry::update_hash(const char *text)
   hash = fresh;
 }
 
+void rvu_file_manifest_entry::rename(const char *text)
+{
+  char *fresh = copy_string(text);
+  delete[] name;
+  name = fresh;
+}
+
 int parse_manifest_entry(const char *source, const char *line, rvu_file_manifest_entry **entry)
 {
   *entry = nullptr;
@@ -123,22 +130,34 @@ int parse_manifest_entry(const char *source, const char *line, rvu_file_manifest
   return 1;
 }
 
-int rvu_name_is_safe_for_update(const char *name)
+int rvu_normalise_update_name(const char *name, std::string *out)
 {
-  if (!name || !*name || !vesk_sound_name_is_safe(name))
+  if (!name || !*name || name[std::strlen(name) - 1] == '/')
     return 0;
-  size_t n = std::strlen(name);
-  if (name[n - 1] == '/')
+  std::string normal;
+  if (!vesk_normalise_relative_path(name, &normal) || normal.empty())
     return 0;
   static const char *const own_files[] = {"update_manifest.lst", "update_exclude.lst", "download.lck", "tmp"};
-  const char *first_end = std::strchr(name, '/');
-  size_t first_length = first_end ? (size_t)(first_end - name) : n;
-  for (const char *own : own_files) {
-    if (std::strlen(own) == first_length && !std::strncmp(name, own, first_length))
+  static const char own_record_copy[] = "update_manifest.lst.tmp.";
+  size_t start = 0;
+  for (;;) {
+    size_t end = normal.find('/', start);
+    const std::string component = normal.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (const char *own : own_files)
+      if (component == own)
+        return 0;
+    if (component.compare(0, sizeof(own_record_copy) - 1, own_record_copy) == 0)
       return 0;
+    if (end == std::string::npos)
+      break;
+    start = end + 1;
   }
+  if (out)
+    *out = std::move(normal);
   return 1;
 }
+
+int rvu_name_is_safe_for_update(const char *name) { return rvu_normalise_update_name(name, nullptr); }
 
 int rvu_entry_fits_record(const rvu_file_manifest_entry *entry)
 {
@@ -325,7 +344,8 @@ int rvu_exclude_manifest::load_file(const char *path)
       ++p;
     if (!*p || *p == '#')
       continue;
-    rvu_file_manifest_entry *e = new rvu_file_manifest_entry("", 0, p);
+    std::string normal;
+    rvu_file_manifest_entry *e = new rvu_file_manifest_entry("", 0, rvu_normalise_update_name(p, &normal) ? normal.c_str() : p);
     e->next = entries;
     entries = e;
     ++entry_count;

@@ -3,6 +3,8 @@
 #ifndef OMBRITH_UPDATE_FILE_MANIFEST_H
 #define OMBRITH_UPDATE_FILE_MANIFEST_H
 
+#include <string>
+
 #include "util/containers.h"
 
 class rvu_file_manifest_entry {
@@ -13,6 +15,7 @@ public:
   rvu_file_manifest_entry &operator=(const rvu_file_manifest_entry &) = delete;
 
   void update_hash(const char *text);
+  void rename(const char *text);
 
   char *name; // relative to the soundpack directory; may hold "/" and spaces
   char *hash; // opaque text, compared as it is
@@ -66,7 +69,9 @@ public:
   rvu_exclude_manifest(const rvu_exclude_manifest &) = delete;
   rvu_exclude_manifest &operator=(const rvu_exclude_manifest &) = delete;
 
-  // The number of names, or -1 when the file cannot be opened.
+  // The number of names, or -1 when the file cannot be opened. Names are
+  // kept in their one spelling (rvu_normalise_update_name), so "./a.ogg"
+  // excludes "a.ogg".
   int load_file(const char *path);
   int contains(const rvu_file_manifest_entry *entry) const;
   int contains(const char *name) const;
@@ -75,10 +80,16 @@ public:
   int entry_count;
 };
 
-// 1 when a name from a remote list may become a file under the soundpack:
-// relative, no ".." component, no backslash, no control character, not one
-// of the updater's own files (its record, the exclude list, the lock file,
-// the temporary folder).
+// A name from a remote list (or the exclude list) in its one spelling:
+// 1 with *out (when given) set to the name without "." or empty
+// components, when that name may become a file under the soundpack: it
+// follows the rules of sound names (relative, no ".." component, no
+// backslash, no control character), is not empty, does not end in "/"
+// (a folder), and no component of it at any depth is one of the updater's
+// own files (its record and the record's temporary copies, the exclude
+// list, the lock file, the temporary folder). 0 otherwise.
+int rvu_normalise_update_name(const char *name, std::string *out);
+// The same test without the spelling.
 int rvu_name_is_safe_for_update(const char *name);
 
 // Longest record line the record's loader reads back whole (without its

@@ -107,7 +107,8 @@ vesk_file_updater::vesk_file_updater()
     : manifest_path(nullptr), tmp_path(nullptr), target_dir(nullptr), web_port(DEFAULT_WEB_PORT), last_save_time(0),
       manifest_dirty(0), current_file_bytes(0), last_download_bytes(0), save_failed(0), user_data(nullptr),
       status_callback(nullptr), file_progress_callback(nullptr), overall_progress_callback(nullptr),
-      entries_loaded(0), entries_remaining(0), remote_records(0), files_skipped(0), files_to_update(0),
+      file_replaced_callback(nullptr), transfer_base_ms(HTTP_TRANSFER_BASE_MS),
+      transfer_bytes_per_second(HTTP_TRANSFER_BYTES_PER_SECOND), connections_made(0), entries_loaded(0), entries_remaining(0), remote_records(0), files_skipped(0), files_to_update(0),
       files_updated(0), downloads_failed(0), other_failures(0), bytes_to_download(0), bytes_processed(0),
       progress_value(0), bytes_updated(0)
 {
@@ -264,18 +265,30 @@ int vesk_file_updater::download_file(const char *host, const char *root, const c
   last_download_bytes = 0;
   if (!host || !name || !tmp_path)
     return 0;
-  vesk_http_downloader downloader;
-  downloader.progress_callback = &file_progress_hook;
-  downloader.user_data = this;
+  if (!connection || connection_host != host || connection->port != web_port || !connection->address_valid) {
+    if (!connection) {
+      connection.reset(new vesk_http_downloader());
+      connection->progress_callback = &file_progress_hook;
+      connection->user_data = this;
+      connection->keep_alive = 1;
+    }
+    connection_host = host;
+    if (!connection->set_connection(host, web_port, 0))
+      return 0;
+  }
+  vesk_http_downloader &downloader = *connection;
   downloader.max_body_length = max_bytes;
-  if (!downloader.set_connection(host, web_port, 0))
-    return 0;
+  downloader.transfer_size = max_bytes;
+  downloader.deadline_base_ms = transfer_base_ms;
+  downloader.deadline_bytes_per_second = transfer_bytes_per_second;
   Buffer path;
   path.append(root ? root : "");
   if (name[0] != '/')
     path.append("/");
   path.append(name);
+  const int connections_before = downloader.connections_made;
   int ok = downloader.download(host, path.text, tmp_path);
+  connections_made += downloader.connections_made - connections_before;
   last_download_bytes = downloader.received_length;
   return ok;
 }
@@ -302,19 +315,28 @@ int vesk_file_updater::update(const char *host, const char *root, const char *li
   list_path.append("/");
   list_path.append(list_name);
   http_fetch_remote_manifest_data fetcher;
+  fetcher.deadline_base_ms = transfer_base_ms;
+  fetcher.deadline_bytes_per_second = transfer_bytes_per_second;
   if (fetcher.fetch(host, web_port, 0, list_path.text) < 0) {
     status("Error fetching update file '", list_name, "' from remote server, aborting update.");
     return UPDATE_LIST_FETCH_FAILED;
   }
   remote_records = fetcher.entry_count;
 
-  // The remote entries stay owned by the fetcher until it goes.
+  // The remote entries stay owned by the fetcher until it goes. Each name
+  // is taken in its one spelling before it is checked, so that "./x" is
+  // judged (and excluded, and recorded) as "x".
   PointerArray<rvu_file_manifest_entry> to_update;
-  for (const rvu_file_manifest_entry *e = fetcher.entries; e; e = e->next) {
-    if (!rvu_name_is_safe_for_update(e->name)) {
+  for (rvu_file_manifest_entry *e = fetcher.entries; e; e = e->next) {
+    std::string normal;
+    if (!rvu_normalise_update_name(e->name, &normal)) {
       status("Skipping file with an unsafe name '", e->name, "'.");
       ++files_skipped;
-    } else if (!rvu_entry_fits_record(e)) {
+      continue;
+    }
+    if (normal != e->name)
+      e->rename(normal.c_str());
+    if (!rvu_entry_fits_record(e)) {
       // Its record line would not read back the same, and the record's
       // later entries would be lost with it.
       status("Skipping file '", e->name, "' - its list line does not fit the local record.");
@@ -394,6 +416,8 @@ int vesk_file_updater::download_pass(const char *host, const char *root,
       continue;
     }
     file_manifest.update_entry(e);
+    if (file_replaced_callback)
+      file_replaced_callback(user_data, e->name);
     bytes_updated += (double)e->size;
     ++files_updated;
     manifest_dirty = 1;
@@ -402,6 +426,8 @@ int vesk_file_updater::download_pass(const char *host, const char *root,
     if (overall_progress_callback)
       overall_progress_callback(user_data, bytes_processed + (double)current_file_bytes, bytes_to_download);
   }
+  if (connection)
+    connection->close_connection();
   if (!finish_file_save())
     return UPDATE_RECORD_NOT_SAVED;
   return UPDATE_DONE;

@@ -5,7 +5,12 @@
 #ifndef OMBRITH_UPDATE_FILE_UPDATER_H
 #define OMBRITH_UPDATE_FILE_UPDATER_H
 
+#include <memory>
+#include <string>
+
 #include "update/file_manifest.h"
+
+class vesk_http_downloader;
 
 // Results of vesk_file_updater::update.
 enum {
@@ -39,8 +44,10 @@ public:
   int update(const char *host, const char *root, const char *list_name);
   int should_update_based_on_manifest_entry(const rvu_file_manifest_entry *remote) const;
   // Downloads root + "/" + name into the temporary file, at most max_bytes
-  // of it (negative: no limit); 1 if downloaded. last_download_bytes tells
-  // how many bytes it brought.
+  // of it (negative: no limit), within the transfer deadline for max_bytes;
+  // 1 if downloaded. last_download_bytes tells how many bytes it brought.
+  // The files of one update share a connection to the host for as long as
+  // the host keeps it open; a closed one is made anew.
   int download_file(const char *host, const char *root, const char *name, long long max_bytes = -1);
   // Saves the record when it changed and the last save is more than 10 s
   // ago; 0 when a save failed.
@@ -70,6 +77,16 @@ public:
   void (*status_callback)(void *user, const char *text);
   void (*file_progress_callback)(void *user, long long received, long long expected);
   void (*overall_progress_callback)(void *user, double done, double total);
+  // Told the name (relative to the target directory) of every file an
+  // update has put in place, right after it is there.
+  void (*file_replaced_callback)(void *user, const char *name);
+
+  // Each transfer must be done within transfer_base_ms plus one second per
+  // transfer_bytes_per_second bytes of its listed size.
+  int transfer_base_ms;
+  long long transfer_bytes_per_second;
+  // Connections made to the host for the files (the list has its own).
+  int connections_made;
 
   int entries_loaded;
   int entries_remaining;
@@ -91,6 +108,9 @@ private:
   int save_failure();
   int prepare_tmp_file();
   int download_pass(const char *host, const char *root, const PointerArray<rvu_file_manifest_entry> &list);
+
+  std::unique_ptr<vesk_http_downloader> connection;
+  std::string connection_host;
 };
 
 #endif

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "app/debug_log.h"
-#include "net/dns_lookup.h"
 #include "update/file_manifest.h"
 
 namespace {
@@ -46,13 +45,18 @@ void report_silence(const char *what, int ms)
 
 vesk_http_downloader::vesk_http_downloader()
     : use_tls(0), port(80), address_valid(0), dest_fd(-1), expected_length(-1), received_length(0),
-      max_body_length(-1), silence_limit_ms(HTTP_DOWNLOAD_SILENCE_MS), data_callback(nullptr), progress_callback(nullptr), user_data(nullptr),
+      max_body_length(-1), silence_limit_ms(HTTP_DOWNLOAD_SILENCE_MS), transfer_size(-1),
+      deadline_base_ms(HTTP_TRANSFER_BASE_MS), deadline_bytes_per_second(HTTP_TRANSFER_BYTES_PER_SECOND), keep_alive(0),
+      connections_made(0), data_callback(nullptr), progress_callback(nullptr), user_data(nullptr),
       message_complete(0), header_accepted(0)
 {
-  std::memset(&address, 0, sizeof(address));
 }
 
-vesk_http_downloader::~vesk_http_downloader() { close_dest_file(); }
+vesk_http_downloader::~vesk_http_downloader()
+{
+  close_dest_file();
+  socket.disconnect_close();
+}
 
 void vesk_http_downloader::close_dest_file()
 {
@@ -62,15 +66,18 @@ void vesk_http_downloader::close_dest_file()
   }
 }
 
+void vesk_http_downloader::close_connection() { socket.disconnect_close(); }
+
 int vesk_http_downloader::set_connection(const char *host, int port_number, int tls)
 {
   if (!host) {
     notify("Error in vesk_http_downloader::set_connection(), NULL host name.", 4);
     return 0;
   }
+  socket.disconnect_close();
   use_tls = tls;
   port = port_number;
-  address_valid = vesk_dns_blocking_lookup(host, &address) ? 1 : 0;
+  address_valid = vesk_dns_blocking_lookup_all(host, &addresses) ? 1 : 0;
   return address_valid;
 }
 
@@ -99,6 +106,15 @@ int vesk_http_downloader::download(const char *host, const char *path, const cha
   return download(host, path);
 }
 
+long long vesk_http_downloader::deadline_ms() const
+{
+  long long size = transfer_size >= 0 ? transfer_size : max_body_length >= 0 ? max_body_length : expected_length;
+  if (size < 0)
+    return -1;
+  long long rate = deadline_bytes_per_second > 0 ? deadline_bytes_per_second : (long long)HTTP_TRANSFER_BYTES_PER_SECOND;
+  return (long long)(deadline_base_ms > 0 ? deadline_base_ms : 0) + size / rate * 1000 + size % rate * 1000 / rate;
+}
+
 int vesk_http_downloader::download(const char *host, const char *path)
 {
   if (!host) {
@@ -114,132 +130,195 @@ int vesk_http_downloader::download(const char *host, const char *path)
            4);
     return 0;
   }
-  expected_length = -1;
-  received_length = 0;
-  message_complete = 0;
-  header_accepted = 0;
-  close_dest_file();
+  // An IPv6 address is written in brackets in the Host field.
+  std::string host_field = host;
+  if (vesk_dns_is_string_an_ipv6_address(host))
+    host_field = "[" + host_field + "]";
 
-  if (use_tls)
-    socket.enable_ssl();
-  else
-    socket.disable_ssl();
-  if (!address_valid || socket.blocking_connect(&address, port, HTTP_DOWNLOAD_WAIT_MS) <= 0) {
-    notify("Error in vesk_http_downloader::download(), connect failed.", 128);
-    socket.disconnect_close();
-    return 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    expected_length = -1;
+    received_length = 0;
+    message_complete = 0;
+    header_accepted = 0;
+    close_dest_file();
+
+    // A kept connection that the host has closed (or that has bytes nobody
+    // asked for waiting on it) is not used again.
+    bool reused = false;
+    if (keep_alive && socket.state == SOCKET_CONNECTED && socket.socket.fd >= 0) {
+      int ready = 0;
+      reused = socket.socket.wait(VESK_WAIT_READ, 0, &ready) == 0;
+    }
+    if (!reused) {
+      socket.disconnect_close();
+      if (use_tls)
+        socket.enable_ssl();
+      else
+        socket.disable_ssl();
+      if (!address_valid || socket.blocking_connect_any(addresses, port, HTTP_DOWNLOAD_WAIT_MS) <= 0) {
+        notify("Error in vesk_http_downloader::download(), connect failed.", 128);
+        socket.disconnect_close();
+        return 0;
+      }
+      ++connections_made;
+    }
+    transfer_result r = transfer(host_field.c_str(), path, reused);
+    if (r == TRANSFER_STALE) {
+      socket.disconnect_close();
+      continue;
+    }
+    close_dest_file();
+    if (r != TRANSFER_DONE || !keep_alive)
+      socket.disconnect_close();
+    return r == TRANSFER_FAILED ? 0 : 1;
+  }
+  return 0;
+}
+
+vesk_http_downloader::transfer_result vesk_http_downloader::transfer(const char *host, const char *path, bool reused)
+{
+  downloader_processor processor(this);
+  processor.close_requested = keep_alive ? 0 : 1;
+  if (!processor.start_http_GET(host, path)) {
+    notify("Error in vesk_http_downloader::download(), unable to start HTTP GET?", 2);
+    return TRANSFER_FAILED;
   }
 
-  int result = 0;
-  {
-    downloader_processor processor(this);
-    processor.close_requested = 1;
-    if (!processor.start_http_GET(host, path)) {
-      notify("Error in vesk_http_downloader::download(), unable to start HTTP GET?", 2);
-      socket.disconnect_close();
-      return 0;
+  char block[HTTP_DOWNLOAD_BLOCK];
+  const long long started = monotonic_ms();
+  long long last_progress = started;
+  // Milliseconds left of the overall deadline (which the response's length
+  // may set once its header is in), or a wait of HTTP_DOWNLOAD_WAIT_MS.
+  auto wait_for = [&]() -> int {
+    int wait = silence_limit_ms < HTTP_DOWNLOAD_WAIT_MS ? silence_limit_ms : HTTP_DOWNLOAD_WAIT_MS;
+    long long limit = deadline_ms();
+    if (limit >= 0) {
+      long long left = started + limit - monotonic_ms();
+      if (left < wait)
+        wait = left > 0 ? (int)left : 0;
     }
+    return wait;
+  };
+  auto past_deadline = [&]() -> bool {
+    long long limit = deadline_ms();
+    if (limit < 0 || monotonic_ms() - started < limit)
+      return false;
+    char message[200];
+    std::snprintf(message, sizeof(message),
+                  "Error in vesk_http_downloader::download(), transfer not done within %g seconds.", limit / 1000.0);
+    notify(message, 2);
+    return true;
+  };
 
-    char block[HTTP_DOWNLOAD_BLOCK];
-    long long last_progress = monotonic_ms();
-    int wait_ms = silence_limit_ms < HTTP_DOWNLOAD_WAIT_MS ? silence_limit_ms : HTTP_DOWNLOAD_WAIT_MS;
-    bool failed = false;
-    // Sending the request.
-    while (!failed && socket.state == SOCKET_CONNECTED) {
-      int n = processor.get_tx_data_block(block, sizeof(block));
-      if (n <= 0) {
-        failed = n < 0;
-        break;
+  // Sending the request.
+  bool sent_any = false;
+  while (socket.state == SOCKET_CONNECTED) {
+    int n = processor.get_tx_data_block(block, sizeof(block));
+    if (n < 0)
+      return TRANSFER_FAILED;
+    if (n == 0)
+      break;
+    int done = 0;
+    while (done < n) {
+      int w = socket.blocking_write(block + done, n - done, wait_for());
+      if (w < 0) {
+        if (reused && !sent_any)
+          return TRANSFER_STALE;
+        notify("Error in vesk_http_downloader::download(), blocking write failed.", 2);
+        return TRANSFER_FAILED;
       }
-      int done = 0;
-      while (done < n) {
-        int w = socket.blocking_write(block + done, n - done, wait_ms);
-        if (w < 0) {
-          notify("Error in vesk_http_downloader::download(), blocking write failed.", 2);
-          failed = true;
-          break;
-        }
-        if (w > 0) {
-          done += w;
-          last_progress = monotonic_ms();
-        } else if (monotonic_ms() - last_progress >= silence_limit_ms) {
-          report_silence("sent", silence_limit_ms);
-          failed = true;
-          break;
-        }
-      }
-    }
-
-    // Receiving the response.
-    while (!failed) {
-      if (socket.state == SOCKET_UNCONNECTED) {
-        // The processor closed the connection at the end of the response.
-        result = 1;
-        break;
-      }
-      int n = socket.blocking_read(block, sizeof(block), wait_ms);
-      if (n == 0) {
-        if (monotonic_ms() - last_progress >= silence_limit_ms) {
-          report_silence("received", silence_limit_ms);
-          failed = true;
-        }
-        continue;
-      }
-      if (n > 0) {
+      if (w > 0) {
+        done += w;
+        sent_any = true;
         last_progress = monotonic_ms();
-        int r = processor.process_rx_data_block(block, n);
-        if (r < 0) {
-          notify("Error in vesk_http_downloader::download(), http data fetch failed.", 2);
-          failed = true;
-        } else if (r == 0) {
-          result = 1;
-          break;
-        }
-        continue;
+      } else if (past_deadline()) {
+        return TRANSFER_FAILED;
+      } else if (monotonic_ms() - last_progress >= silence_limit_ms) {
+        report_silence("sent", silence_limit_ms);
+        return TRANSFER_FAILED;
       }
-      if (socket.read_error == 0) {
-        // The host closed the connection cleanly. That ends a body without
-        // a length; any other response must be complete by now.
-        if (!message_complete && header_accepted && expected_length < 0 && !processor.rx_chunked &&
-            processor.rx_in_body)
-          processor.indicate_connection_closed();
-        if (message_complete || (header_accepted && expected_length < 0 && !processor.rx_chunked)) {
-          result = 1;
-        } else if (data_callback) {
-          notify("Error in vesk_http_downloader::download(), connection closed before the response was complete.",
-                 2);
-          failed = true;
-        } else {
-          notify("Error in vesk_http_downloader::download(), connection closed before the response was complete.  "
-                 "Deleting file.",
-                 2);
-          close_dest_file();
-          unlink(dest_path.text);
-          failed = true;
-        }
-        break;
+    }
+  }
+
+  // Receiving the response.
+  bool received_any = false;
+  for (;;) {
+    if (message_complete) {
+      // Bytes after the response, a response the host ends with a close,
+      // or an HTTP/1.0 host: the connection is not used again.
+      bool clean = socket.state == SOCKET_CONNECTED && processor.version >= 11 && !processor.in_header &&
+                   processor.line.length == 0 && !processor.rx_in_body && !processor.failed;
+      return clean ? TRANSFER_DONE : TRANSFER_DONE_CLOSE;
+    }
+    if (socket.state == SOCKET_UNCONNECTED) {
+      // The processor closed the connection at the end of the response.
+      return TRANSFER_DONE_CLOSE;
+    }
+    if (past_deadline()) {
+      if (!data_callback && header_accepted) {
+        close_dest_file();
+        unlink(dest_path.text);
       }
-      if (expected_length == received_length) {
-        notify(data_callback ? "Error in vesk_http_downloader::download(), blocking read failed but all data received."
-                             : "Error in vesk_http_downloader::download(), blocking read failed but file seems ok.  "
-                               "Keeping file.",
-               2);
-      } else if (data_callback) {
-        notify("Error in vesk_http_downloader::download(), blocking read failed, not all bytes read.", 2);
+      return TRANSFER_FAILED;
+    }
+    int n = socket.blocking_read(block, sizeof(block), wait_for());
+    if (n == 0) {
+      if (monotonic_ms() - last_progress >= silence_limit_ms) {
+        report_silence("received", silence_limit_ms);
+        return TRANSFER_FAILED;
+      }
+      continue;
+    }
+    if (n > 0) {
+      received_any = true;
+      last_progress = monotonic_ms();
+      int r = processor.process_rx_data_block(block, n);
+      if (r < 0 && !message_complete) {
+        notify("Error in vesk_http_downloader::download(), http data fetch failed.", 2);
+        return TRANSFER_FAILED;
+      }
+      if (r < 0)
+        return TRANSFER_DONE_CLOSE;
+      if (r == 0)
+        return TRANSFER_DONE_CLOSE;
+      continue;
+    }
+    if (reused && !received_any)
+      return TRANSFER_STALE;
+    if (socket.read_error == 0) {
+      // The host closed the connection cleanly. That ends a body without
+      // a length; any other response must be complete by now.
+      if (!message_complete && header_accepted && expected_length < 0 && !processor.rx_chunked &&
+          processor.rx_in_body)
+        processor.indicate_connection_closed();
+      if (message_complete || (header_accepted && expected_length < 0 && !processor.rx_chunked))
+        return TRANSFER_DONE_CLOSE;
+      if (data_callback) {
+        notify("Error in vesk_http_downloader::download(), connection closed before the response was complete.", 2);
       } else {
-        notify("Error in vesk_http_downloader::download(), blocking read failed, unknown file state.  Deleting file.",
+        notify("Error in vesk_http_downloader::download(), connection closed before the response was complete.  "
+               "Deleting file.",
                2);
         close_dest_file();
         unlink(dest_path.text);
       }
-      failed = true;
+      return TRANSFER_FAILED;
     }
-    if (failed)
-      result = 0;
+    if (expected_length == received_length) {
+      notify(data_callback ? "Error in vesk_http_downloader::download(), blocking read failed but all data received."
+                           : "Error in vesk_http_downloader::download(), blocking read failed but file seems ok.  "
+                             "Keeping file.",
+             2);
+    } else if (data_callback) {
+      notify("Error in vesk_http_downloader::download(), blocking read failed, not all bytes read.", 2);
+    } else {
+      notify("Error in vesk_http_downloader::download(), blocking read failed, unknown file state.  Deleting file.",
+             2);
+      close_dest_file();
+      unlink(dest_path.text);
+    }
+    return TRANSFER_FAILED;
   }
-  close_dest_file();
-  socket.disconnect_close();
-  return result;
 }
 
 void vesk_http_downloader::callback_connection_close(downloader_processor *) { socket.disconnect_close(); }
@@ -353,10 +432,11 @@ static void manifest_progress_hook(void *user, long long received, long long exp
 }
 
 http_fetch_remote_manifest_data::http_fetch_remote_manifest_data()
-    : entries(nullptr), tail(nullptr), entry_count(0), stream_active(0), stream_ended(0), parse_failed(0),
-      compressed_bytes(0),
-      inflated_bytes(0), max_list_bytes(MAX_LIST_BYTES), progress_callback(nullptr), progress_user_data(nullptr),
-      piece(new char[INFLATE_PIECE])
+    : entries(nullptr), tail(nullptr), entry_count(0), lines_read(0), duplicates(0), file_bytes(0), stream_active(0),
+      stream_ended(0), parse_failed(0), too_large(0), compressed_bytes(0), inflated_bytes(0),
+      max_list_bytes(MAX_LIST_BYTES), max_entries(MAX_LIST_ENTRIES), max_file_bytes(MAX_LIST_FILE_BYTES),
+      deadline_base_ms(HTTP_TRANSFER_BASE_MS), deadline_bytes_per_second(HTTP_TRANSFER_BYTES_PER_SECOND),
+      progress_callback(nullptr), progress_user_data(nullptr), piece(new char[INFLATE_PIECE])
 {
   std::memset(&stream, 0, sizeof(stream));
 }
@@ -370,19 +450,23 @@ http_fetch_remote_manifest_data::~http_fetch_remote_manifest_data()
 
 void http_fetch_remote_manifest_data::drop_entries()
 {
+  names.clear();
   while (rvu_file_manifest_entry *e = entries) {
     entries = e->next;
     delete e;
   }
   tail = nullptr;
   entry_count = 0;
+  file_bytes = 0;
 }
 
 rvu_file_manifest_entry *http_fetch_remote_manifest_data::take_entries()
 {
+  names.clear();
   rvu_file_manifest_entry *list = entries;
   entries = tail = nullptr;
   entry_count = 0;
+  file_bytes = 0;
   return list;
 }
 
@@ -394,6 +478,9 @@ int http_fetch_remote_manifest_data::reset()
   std::memset(&stream, 0, sizeof(stream));
   stream_ended = 0;
   parse_failed = 0;
+  too_large = 0;
+  lines_read = 0;
+  duplicates = 0;
   compressed_bytes = 0;
   inflated_bytes = 0;
   // 32 KB window, gzip or zlib header recognised automatically.
@@ -421,12 +508,17 @@ int http_fetch_remote_manifest_data::fetch(const char *host, int port, int, cons
     downloader.data_callback = &manifest_data_hook;
     downloader.progress_callback = &manifest_progress_hook;
     downloader.user_data = this;
+    // The list's size is not known before it arrives: it may take as long
+    // as a list of the largest size accepted.
+    downloader.transfer_size = max_list_bytes;
+    downloader.deadline_base_ms = deadline_base_ms;
+    downloader.deadline_bytes_per_second = deadline_bytes_per_second;
     // The list is fetched over plain HTTP.
     if (downloader.set_connection(host, port, 0))
       ok = downloader.download(host, path);
   }
   zlib_decompress_finish();
-  if (parse_failed)
+  if (parse_failed || too_large)
     ok = 0;
   if (ok && !stream_ended) {
     notify("Error in http_fetch_remote_manifest_data::fetch(), the compressed list ended early.", 2);
@@ -436,24 +528,37 @@ int http_fetch_remote_manifest_data::fetch(const char *host, int port, int, cons
     drop_entries();
     return -1;
   }
+  if (duplicates > 0) {
+    char message[200];
+    std::snprintf(message, sizeof(message),
+                  "Warning in http_fetch_remote_manifest_data::fetch(), %d entries name a file listed before; the "
+                  "first entry of each name is used.",
+                  duplicates);
+    notify(message, 128);
+  }
   return entry_count;
 }
 
-static void report_too_large(long long limit)
+void http_fetch_remote_manifest_data::refuse(const char *message)
 {
-  char message[200];
-  std::snprintf(message, sizeof(message),
-                "Error in http_fetch_remote_manifest_data::download_data_callback(), list larger than %lld bytes.",
-                limit);
-  library_code_notify(message, 2, 0);
+  if (!too_large)
+    library_code_notify(message, 2, 0);
+  too_large = 1;
+  drop_entries();
+  line.clear();
 }
 
 int http_fetch_remote_manifest_data::download_data_callback(const char *data, int length)
 {
+  if (too_large || parse_failed)
+    return 0;
   compressed_bytes += length;
+  char message[200];
   if (compressed_bytes > max_list_bytes) {
-    report_too_large(max_list_bytes);
-    drop_entries();
+    std::snprintf(message, sizeof(message),
+                  "Error in http_fetch_remote_manifest_data::download_data_callback(), list larger than %lld bytes.",
+                  max_list_bytes);
+    refuse(message);
     return 0;
   }
   // Bytes after the end of the compressed stream are ignored.
@@ -473,8 +578,10 @@ int http_fetch_remote_manifest_data::download_data_callback(const char *data, in
     int produced = INFLATE_PIECE - (int)stream.avail_out;
     inflated_bytes += produced;
     if (inflated_bytes > max_list_bytes) {
-      report_too_large(max_list_bytes);
-      drop_entries();
+      std::snprintf(message, sizeof(message),
+                    "Error in http_fetch_remote_manifest_data::download_data_callback(), list larger than %lld bytes.",
+                    max_list_bytes);
+      refuse(message);
       return 0;
     }
     if (produced > 0 && !download_data_callback_uncompressed(piece, produced))
@@ -491,7 +598,7 @@ int http_fetch_remote_manifest_data::download_data_callback(const char *data, in
 
 int http_fetch_remote_manifest_data::download_data_callback_uncompressed(const char *data, int length)
 {
-  if (parse_failed)
+  if (parse_failed || too_large)
     return 0;
   for (int i = 0; i < length; ++i) {
     char c = data[i];
@@ -506,15 +613,44 @@ int http_fetch_remote_manifest_data::download_data_callback_uncompressed(const c
       line.clear();
       return 0;
     }
-    if (entry) {
-      if (tail)
-        tail->next = entry;
-      else
-        entries = entry;
-      tail = entry;
-      ++entry_count;
-    }
     line.clear();
+    if (!entry)
+      continue;
+    if (++lines_read > max_entries) {
+      delete entry;
+      char message[200];
+      std::snprintf(message, sizeof(message),
+                    "Error in http_fetch_remote_manifest_data::download_data_callback(), list has more than %d "
+                    "entries.",
+                    max_entries);
+      refuse(message);
+      return 0;
+    }
+    std::string normal;
+    if (rvu_normalise_update_name(entry->name, &normal) && normal != entry->name)
+      entry->rename(normal.c_str());
+    if (!names.insert(std::string_view(entry->name)).second) {
+      ++duplicates;
+      delete entry;
+      continue;
+    }
+    if (tail)
+      tail->next = entry;
+    else
+      entries = entry;
+    tail = entry;
+    ++entry_count;
+    if (entry->size > 0)
+      file_bytes += entry->size;
+    if (file_bytes > max_file_bytes) {
+      char message[200];
+      std::snprintf(message, sizeof(message),
+                    "Error in http_fetch_remote_manifest_data::download_data_callback(), the listed files add up to "
+                    "more than %lld bytes.",
+                    max_file_bytes);
+      refuse(message);
+      return 0;
+    }
   }
   return 1;
 }

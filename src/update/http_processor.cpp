@@ -368,8 +368,13 @@ int vesk_http_data_processor_oline::start_request(const char *method, const char
     b.append("/");
   } else if (escape_path) {
     static const char hex[] = "0123456789abcdef";
+    // Only letters, digits, "-", ".", "_", "~" and the "/" between segments
+    // go as they are: "?" and "#" would end the path, "%" would start an
+    // escape of its own, and the rest is safer escaped than guessed at.
     for (const unsigned char *p = (const unsigned char *)path; *p; ++p) {
-      if (*p <= 0x20 || *p >= 0x7F) {
+      bool plain = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '-' ||
+                   *p == '.' || *p == '_' || *p == '~' || *p == '/';
+      if (!plain) {
         b.append_char('%');
         b.append_char(hex[*p >> 4]);
         b.append_char(hex[*p & 15]);

@@ -62,7 +62,8 @@ public:
   vesk_http_data_processor_oline(const vesk_http_data_processor_oline &) = delete;
   vesk_http_data_processor_oline &operator=(const vesk_http_data_processor_oline &) = delete;
 
-  // Requests (client role): 1 queued, 0 refused.
+  // Requests (client role): 1 queued, 0 refused. GET percent-encodes every
+  // byte of the path but letters, digits, "-", ".", "_", "~" and "/".
   int start_http_GET(const char *host, const char *path);
   int start_http_HEAD(const char *host, const char *path);
   int start_http_POST(const char *host, const char *path, int content_type, long long body_length);

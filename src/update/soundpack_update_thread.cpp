@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/debug_log.h"
+#include "net/dns_lookup.h"
 #include "update/file_updater.h"
 #include "util/buffer.h"
 #include "util/platform.h"
@@ -15,61 +16,33 @@ const char *const soundpack_web_address_variable = "OMBRITH_WEB_ADDRESS";
 
 bool soundpack_parse_web_address(const char *text, std::string *host, int *port)
 {
-  if (!text)
+  std::string name;
+  int number = 80;
+  if (!vesk_split_host_port(text, &name, &number))
     return false;
-  std::string t(text), name, port_text;
-  if (!t.empty() && t[0] == '[') {
-    size_t close = t.find(']');
-    if (close == std::string::npos)
-      return false;
-    name = t.substr(1, close - 1);
-    std::string rest = t.substr(close + 1);
-    if (!rest.empty()) {
-      if (rest[0] != ':')
-        return false;
-      port_text = rest.substr(1);
-      if (port_text.empty())
-        return false;
-    }
-  } else {
-    size_t colon = t.find(':');
-    if (colon != std::string::npos && t.find(':', colon + 1) != std::string::npos)
-      return false; // a bare v6 address needs brackets
-    name = t.substr(0, colon);
-    if (colon != std::string::npos) {
-      port_text = t.substr(colon + 1);
-      if (port_text.empty())
-        return false;
-    }
-  }
-  if (name.empty() || name.size() > 253)
-    return false;
-  for (unsigned char c : name)
-    if (c <= ' ' || c == 0x7f || c == '/' || c == '[' || c == ']')
-      return false;
-  long value = 80;
-  if (!port_text.empty()) {
-    if (port_text.size() > 5)
-      return false;
-    value = 0;
-    for (char c : port_text) {
-      if (c < '0' || c > '9')
-        return false;
-      value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 65535)
-      return false;
-  }
   *host = name;
-  *port = (int)value;
+  *port = number;
   return true;
 }
 
 namespace {
 
+struct replaced_listener {
+  void (*file_replaced)(void *user, const char *name);
+  void *user;
+};
+
 struct run_log {
   long long last_progress_us = 0;
+  replaced_listener *replaced = nullptr;
 };
+
+void replaced_to_listener(void *user, const char *name)
+{
+  replaced_listener *listener = static_cast<run_log *>(user)->replaced;
+  if (listener && listener->file_replaced)
+    listener->file_replaced(listener->user, name);
+}
 
 void status_to_log(void *, const char *text) { VESK_LOG(3, "%s\n", text); }
 
@@ -108,7 +81,22 @@ int soundpack_update_run(const soundpack_update_settings &settings)
     updater.user_data = &log;
     updater.status_callback = &status_to_log;
     updater.overall_progress_callback = &progress_to_log;
-    updater.web_port = settings.web_port;
+    // The host may carry its own port ("host:port", "[::1]:port"); a bare
+    // IPv6 address or one in brackets is a host without one.
+    std::string web_host = settings.web_host;
+    int web_port = settings.web_port;
+    if (!vesk_split_host_port(settings.web_host.c_str(), &web_host, &web_port)) {
+      web_host = settings.web_host;
+      web_port = settings.web_port;
+    }
+    updater.web_port = web_port;
+    updater.transfer_base_ms = settings.transfer_base_ms;
+    updater.transfer_bytes_per_second = settings.transfer_bytes_per_second;
+    replaced_listener listener{settings.file_replaced, settings.file_replaced_user};
+    if (settings.file_replaced) {
+      log.replaced = &listener;
+      updater.file_replaced_callback = &replaced_to_listener;
+    }
     std::string tmp = dir + "tmp/update.tmp";
     if (!updater.set_download_target_directory(dir.c_str())) {
       VESK_LOG(3, "Unable to access destination directory '%s', aborting update.\n", dir.c_str());
@@ -120,7 +108,7 @@ int soundpack_update_run(const soundpack_update_settings &settings)
         VESK_LOG(3, "Error loading manifest file '%s', creating new.\n", record.c_str());
       std::string exclude = dir + "update_exclude.lst";
       updater.use_local_exclude_manifest(exclude.c_str());
-      int result = updater.update(settings.web_host.c_str(), soundpack_update_root, soundpack_update_list_name);
+      int result = updater.update(web_host.c_str(), soundpack_update_root, soundpack_update_list_name);
       if (result == UPDATE_DONE) {
         success = true;
         if (updater.files_to_update > 0)

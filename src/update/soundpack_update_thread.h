@@ -13,6 +13,15 @@ struct soundpack_update_settings {
   std::string config_dir; // the configuration directory
   std::string web_host;
   int web_port = 80;
+  // Each transfer must be done within this many milliseconds plus one
+  // second per transfer_bytes_per_second bytes of its size.
+  int transfer_base_ms = 30000;
+  long long transfer_bytes_per_second = 65536;
+  // Told (on the update thread) the name of every sound file a run put in
+  // place, relative to the soundpack folder ("demo/bell.ogg"), so that the
+  // one who plays them can load it anew; may be null.
+  void (*file_replaced)(void *user, const char *name) = nullptr;
+  void *file_replaced_user = nullptr;
 };
 
 enum {
@@ -26,12 +35,14 @@ extern const char *const soundpack_update_root;
 extern const char *const soundpack_update_list_name;
 
 // The environment variable that points the updater at another web host for
-// this run of the client only ("host:port", "host" for port 80, or
-// "[v6 address]:port"); the configuration keeps what the player set.
+// this run of the client only ("host:port", "host" for port 80, an IPv6
+// address such as "::1", or "[v6 address]:port"); the configuration keeps
+// what the player set.
 extern const char *const soundpack_web_address_variable;
 
-// Reads such an address; false (outputs untouched) for an empty host, a
-// host with spaces or control characters, or a port outside 1..65535.
+// Reads such an address (vesk_split_host_port, port 80 when none is given);
+// false (outputs untouched) for an empty host, a host with spaces or
+// control characters, or a port outside 1..65535.
 bool soundpack_parse_web_address(const char *text, std::string *host, int *port);
 
 // One run; the milliseconds to wait before the next.

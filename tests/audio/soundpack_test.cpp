@@ -316,3 +316,73 @@ TEST_F(Soundpack, NamesThatReachOneFileShareItsEffect)
 }
 
 } // namespace
+
+namespace {
+
+// The samples an effect holds.
+std::vector<int16_t> samples_of(const vesk_sound_effect *e)
+{
+  const int16_t *data = reinterpret_cast<const int16_t *>(e->data);
+  return std::vector<int16_t>(data, data + e->size / 2);
+}
+
+} // namespace
+
+TEST_F(Soundpack, AReplacedFileIsLoadedAnewAndANewNameNeverPlaysAnOldFile)
+{
+  // What the updater does: a new file written aside and renamed into
+  // place, so the old one's inode is free for the next new file.
+  auto install = [&](const std::string &name, double frequency) {
+    std::string aside = sound_file("soundpack/tmp/update.ogg", 0.2, 1, 44100, frequency);
+    std::string path = config + "/soundpack/" + name;
+    EXPECT_EQ(0, std::rename(aside.c_str(), path.c_str()));
+    pack.note_file_replaced(name.c_str());
+    return path;
+  };
+  auto decoded = [&](const std::string &path) {
+    std::vector<int16_t> samples;
+    int channels = 0, rate = 0;
+    EXPECT_TRUE(decode_ogg_file(path, &samples, &channels, &rate));
+    return with_fades(samples, channels);
+  };
+  const std::string a_path = install("a.ogg", 440);
+  const std::vector<int16_t> old_a = decoded(a_path), old_a_playout = expected_playout(a_path);
+  pack.parse_audio_tag("a");
+  vesk_sound_effect *first = pack.find_sound_effect("soundpack/a.ogg");
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->counter.get(), 1) << "a playout of the old samples is running";
+
+  // An update replaces "a" and brings "b".
+  install("a.ogg", 660);
+  const std::string b_path = install("b.ogg", 880);
+  vesk_sound_effect *b = pack.get_sound_data("b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b, first);
+  EXPECT_EQ(samples_of(b), decoded(b_path)) << "the new name plays its own file";
+  vesk_sound_effect *a = pack.get_sound_data("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a, first) << "the old samples stay with the playout";
+  EXPECT_EQ(samples_of(a), decoded(a_path));
+  EXPECT_NE(samples_of(a), old_a);
+  EXPECT_EQ(pack.find_sound_effect("soundpack/a.ogg"), a);
+
+  // The running playout ends on the old samples, which then go.
+  EXPECT_EQ(play_out(), old_a_playout);
+  audio::clear_queues();
+  EXPECT_EQ(first->counter.get(), 0);
+  pack.parse_audio_tag("a");
+  EXPECT_EQ(play_out(), expected_playout(a_path));
+  EXPECT_EQ(first->data, nullptr);
+  pack.parse_audio_tag("b");
+  EXPECT_EQ(play_out(), expected_playout(b_path));
+
+  // Replaced while nothing plays it: the same effect takes the new samples.
+  audio::clear_queues();
+  install("a.ogg", 550);
+  EXPECT_EQ(pack.get_sound_data("a"), a);
+  EXPECT_EQ(samples_of(a), decoded(a_path));
+  // A file that was not replaced is not decoded again.
+  EXPECT_EQ(count(log->text(), "loaded sound 'soundpack/b.ogg'"), 1u);
+  EXPECT_EQ(count(log->text(), "loaded sound 'soundpack/a.ogg'"), 3u);
+  EXPECT_EQ(pack.unknown_name_count(), 0);
+}

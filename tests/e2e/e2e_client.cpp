@@ -81,12 +81,14 @@ e2e_client::e2e_client(int port, const std::string &home, const std::string &sys
                                    "  <system_audio_enable>" + std::to_string(options.sound) + "</system_audio_enable>\n"
                                    "  <connect_address>127.0.0.1</connect_address>\n"
                                    "  <connect_port>" + std::to_string(port) + "</connect_port>\n" +
-                                   system_elements +
+                                   system_elements + options.system_elements +
                                    "</system_config_list>\n"
                                    "\n");
   if (options.prepare_home)
     options.prepare_home(home_);
-  process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, {{"HOME", home_}}, out_.path()));
+  std::map<std::string, std::string> environment = options.environment;
+  environment["HOME"] = home_;
+  process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, environment, out_.path()));
 }
 
 e2e_client::~e2e_client()

@@ -6,6 +6,7 @@
 #define OMBRITH_TESTS_E2E_CLIENT_H
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,10 @@ struct e2e_options {
   int sound = 0;
   // Runs on the fresh home directory before the client starts.
   std::function<void(const std::string &home)> prepare_home;
+  // More elements for the seeded system configuration (lines of elements).
+  std::string system_elements;
+  // Changes to the client's environment (ENV_UNSET removes a variable).
+  std::map<std::string, std::string> environment;
 };
 
 class e2e_client {

@@ -12,6 +12,9 @@
 #include "audio_capture.h"
 #include "demo_server_harness.h"
 #include "e2e_client.h"
+#include "ogg_writer.h"
+#include "scripted_web_host.h"
+#include "update_support.h"
 
 namespace {
 
@@ -89,4 +92,66 @@ TEST(Sound, WithoutADeviceTheOptionIsSwitchedOffAndReported)
   EXPECT_EQ(client.process().exit_status(), 0);
   EXPECT_NE(read_file(client.config_dir() + "/ombrith.cfg").find("<system_audio_enable>0</system_audio_enable>"),
             std::string::npos);
+}
+
+TEST(Sound, AfterAnUpdateANewNamePlaysItsOwnFileAndAnUpdatedNameItsNewOne)
+{
+  if (!test_have_display() || !e2e_have_xdotool())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  // Three tones: "demo/a" before and after the update, and "demo/b", which
+  // the update brings.
+  temp_dir tones;
+  auto tone = [&](const std::string &name, double frequency) {
+    std::string path = tones.file(name), error;
+    EXPECT_TRUE(write_ogg_vorbis(path, test_tone(0.3, 1, frequency, 0.3), 1, 44100, 0.4f, &error)) << error;
+    return path;
+  };
+  const std::string old_a = tone("old_a.ogg", 440), new_a = tone("new_a.ogg", 660), b = tone("b.ogg", 880);
+  const std::string list_path = "/soundpack/file_manifest_audio.txt.gz";
+  scripted_web_host host;
+  ASSERT_TRUE(host.start()) << host.problem();
+  host.serve("/soundpack/demo/a.ogg", read_file(new_a));
+  host.serve("/soundpack/demo/b.ogg", read_file(b));
+  std::string list;
+  for (const auto &file : {std::make_pair(std::string("demo/a.ogg"), new_a), std::make_pair(std::string("demo/b.ogg"), b)})
+    list += hash_text(read_file(file.second)) + " " + std::to_string(read_file(file.second).size()) + " " + file.first +
+            "\n";
+  host.serve(list_path, gzip_data(list));
+  // The update waits until the old "demo/a" has been played.
+  host.hold(list_path);
+
+  std::unique_ptr<audio_fifo_device> device;
+  e2e_options options;
+  options.sound = 1;
+  options.system_elements = "  <web_host>127.0.0.1</web_host>\n  <web_port>" + std::to_string(host.port()) +
+                            "</web_port>\n";
+  options.prepare_home = [&](const std::string &home) {
+    device.reset(new audio_fifo_device(home));
+    std::string pack = home + "/Library/Ombrith/soundpack";
+    run_capture("mkdir -p '" + pack + "/demo' && cp '" + old_a + "' '" + pack + "/demo/a.ogg'");
+  };
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started, options));
+  e2e_client &client = *started;
+  ASSERT_TRUE(device && device->ok());
+
+  ASSERT_TRUE(server.send_record("sound", "demo/a"));
+  ASSERT_TRUE(device->wait_segments(1, 30)) << client.log();
+  EXPECT_EQ(device->segments()[0], playout_of(old_a));
+
+  host.release(list_path);
+  const std::string record = client.config_dir() + "/soundpack/update_manifest.lst";
+  ASSERT_TRUE(wait_until([&] { return read_file(record).find(" demo/b.ogg\n") != std::string::npos; }, 60))
+      << client.log();
+  ASSERT_TRUE(server.send_record("sound", "demo/b"));
+  ASSERT_TRUE(device->wait_segments(2, 30)) << client.log();
+  EXPECT_EQ(device->segments()[1], playout_of(b));
+  ASSERT_TRUE(server.send_record("sound", "demo/a"));
+  ASSERT_TRUE(device->wait_segments(3, 30)) << client.log();
+  EXPECT_EQ(device->segments()[2], playout_of(new_a));
+  EXPECT_EQ(host.requests_for("/soundpack/demo/a.ogg"), 1);
+
+  client.enter("//quit");
+  ASSERT_TRUE(client.process().wait_exit(20)) << client.log();
 }

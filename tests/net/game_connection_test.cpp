@@ -344,3 +344,42 @@ TEST(GameConnectionDisplay, ReadSplitInsideAnEscapeSequenceShowsTheSame)
   }
   EXPECT_EQ(lines[0], lines[1]);
 }
+
+// A game server on the IPv6 loopback address, named as an address alone
+// (with the configured port) or with its port ("[::1]:port", which wins
+// over the configured one).
+TEST_F(GameConnection, AServerOnIPv6IsReachedByAddressOrAddressAndPort)
+{
+  demo_server_harness v6;
+  v6.add_argument("--listen");
+  v6.add_argument("::1");
+  ASSERT_TRUE(v6.start()) << v6.problem();
+  const struct {
+    std::string address;
+    int configured_port;
+  } forms[] = {
+      {"::1", v6.port()},
+      {"[::1]:" + std::to_string(v6.port()), unused_port()},
+  };
+  bool first = true;
+  for (const auto &form : forms) {
+    SCOPED_TRACE(form.address);
+    connect_address = form.address;
+    connect_port = form.configured_port;
+    if (first)
+      tick(); // the first tick connects
+    else
+      mw->handle_async_control_command("connect", 0);
+    ASSERT_TRUE(v6.wait_connected()) << v6.problem() << "\n" << shown();
+    std::string line;
+    ASSERT_TRUE(tick_until([&] { return v6.wait_line(&line, 20); })) << v6.problem();
+    EXPECT_EQ(line, identification());
+    if (first) {
+      EXPECT_TRUE(shows("New server identity remembered for ::1 port " + std::to_string(v6.port()) + ": SHA256:"))
+          << shown();
+    }
+    mw->handle_async_control_command("//disconnect", 0);
+    ASSERT_TRUE(v6.wait_disconnected()) << v6.problem();
+    first = false;
+  }
+}

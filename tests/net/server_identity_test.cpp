@@ -314,8 +314,12 @@ TEST(KnownServersFile, ReadsEntriesKeepsWhatItCannotReadAndReplacesOnSet)
   // unreadable lines included, is written back as it was.
   ASSERT_EQ(file.set("game.example.org", 3102, filled(0xcc)), 1);
   ASSERT_EQ(file.set("new.example.org", 5000, filled(0xdd)), 1);
-  EXPECT_EQ(file.set("bad host", 5000, filled(0xdd)), 0);
-  EXPECT_EQ(file.set("", 5000, filled(0xdd)), 0);
+  // Names whose line would not read back as that server: blanks, control
+  // characters, and a "#" in front, which makes the line a comment.
+  for (const char *unreadable : {"bad host", "", "#laolhost", "tab\there", "caf\xe9"})
+    EXPECT_EQ(file.set(unreadable, 5000, filled(0xdd)), 0) << unreadable;
+  EXPECT_EQ(file.set("a#b", 5000, filled(0xdd)), 1) << "a '#' further on is part of the name";
+  EXPECT_EQ(file.set("a#b", 5000, filled(0xdd)), 1);
   // Ports the reader would not take back.
   for (int port : {0, -1, 65536, 70000})
     EXPECT_EQ(file.set("new.example.org", port, filled(0xdd)), 0) << port;
@@ -327,8 +331,14 @@ TEST(KnownServersFile, ReadsEntriesKeepsWhatItCannotReadAndReplacesOnSet)
                              "broken line without a fingerprint\n"
                              "localhost 99999 " + a + "\n"
                              "tail 1 " + a + "\n"
-                             "new.example.org 5000 " + hex_of(0xdd) + "\n");
+                             "new.example.org 5000 " + hex_of(0xdd) + "\n"
+                             "a#b 5000 " + hex_of(0xdd) + "\n");
   EXPECT_EQ(list_dir(dir.path()), (std::set<std::string>{"known_servers.txt"}));
+  // Every server it wrote reads back.
+  vesk_known_servers_file again(path);
+  ASSERT_EQ(again.load(), 1);
+  for (const char *host : {"game.example.org", "new.example.org", "a#b"})
+    EXPECT_TRUE(again.find(host, host[0] == 'g' ? 3102 : 5000, nullptr)) << host;
 
   // A missing file is an empty list; a new file explains itself.
   vesk_known_servers_file fresh(dir.file("none.txt"));
@@ -397,27 +407,36 @@ TEST(ServerTrust, VerifiedKnownNewAndChangedServers)
       {"the same key again", "LOCALHOST", 3102, 0, 0x02, 1, IDENTITY_KNOWN},
       {"another port is another server", "localhost", 4000, 0, 0x03, 1, IDENTITY_REMEMBERED},
       {"a changed key is refused", "localhost", 3102, 0, 0x04, 0, IDENTITY_CHANGED},
-      {"a verified certificate needs no remembered key", "localhost", 3102, 1, 0x05, 1, IDENTITY_VERIFIED},
+      {"an authority vouches for another key: it replaces the remembered one", "localhost", 3102, 1, 0x05, 1,
+       IDENTITY_VOUCHED},
+      {"the vouched key again", "localhost", 3102, 1, 0x05, 1, IDENTITY_VERIFIED},
+      {"a self-signed certificate with the vouched key", "localhost", 3102, 0, 0x05, 1, IDENTITY_KNOWN},
   };
   for (const step &s : steps) {
     SCOPED_TRACE(s.name);
     trust.begin_connect(s.host, s.port);
     vesk_peer_identity identity{};
     identity.verified = s.verified;
+    std::snprintf(identity.issuer, sizeof(identity.issuer), "CN=Test Authority");
     std::memset(identity.fingerprint, s.key, sizeof(identity.fingerprint));
     EXPECT_EQ(trust.check_peer_identity(identity), s.accepted);
+    EXPECT_EQ(trust.issuer, "CN=Test Authority");
     EXPECT_EQ(trust.outcome, s.outcome);
     EXPECT_EQ(trust.has_refused_identity(), s.outcome == IDENTITY_CHANGED);
     if (s.outcome == IDENTITY_REMEMBERED) {
       EXPECT_EQ(trust.saved, 1) << trust.save_error;
     }
-    if (s.outcome == IDENTITY_CHANGED) {
+    if (s.outcome == IDENTITY_CHANGED || s.outcome == IDENTITY_VOUCHED) {
       EXPECT_TRUE(trust.remembered == filled(0x02));
+    }
+    if (s.outcome == IDENTITY_VOUCHED) {
+      EXPECT_EQ(trust.saved, 1) << trust.save_error;
+      EXPECT_NE(read_file(path).find("localhost 3102 " + hex_of(0x05) + "\n"), std::string::npos);
     }
   }
   std::string text = read_file(path);
   EXPECT_EQ(text.find("game.example.org"), std::string::npos) << text;
-  EXPECT_NE(text.find("localhost 3102 " + hex_of(0x02) + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(hex_of(0x02)), std::string::npos) << text;
   EXPECT_NE(text.find("localhost 4000 " + hex_of(0x03) + "\n"), std::string::npos) << text;
 
   // A refusal waits for the player only until the next connect begins.

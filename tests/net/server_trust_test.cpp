@@ -88,6 +88,7 @@ protected:
       vesk_client_reset_process_state_for_tests();
       setenv("HOME", saved_home.c_str(), 1);
     }
+    unsetenv("SSL_CERT_FILE");
     vesk_ssl_set_trust_locations(nullptr, nullptr);
   }
 
@@ -334,4 +335,53 @@ TEST_F(ServerTrustWindow, ConnectFailuresSayWhereAndWhy)
     EXPECT_NE(shown().find(expected), std::string::npos) << shown();
   }
   talker.join();
+}
+
+// A server remembered on first use (self-signed) comes back with a key that
+// an authority of the trust store vouches for: accepted, the player told in
+// one line (both fingerprints and the issuer), the new key remembered. The
+// trust store is given the way the desktop gives it: SSL_CERT_FILE.
+TEST_F(ServerTrustWindow, AKeyATrustedAuthorityVouchesForReplacesTheRememberedOneWithALine)
+{
+  setenv("SSL_CERT_FILE", authority.ca_file().c_str(), 1);
+  ASSERT_EQ(1, vesk_ssl_set_trust_locations(nullptr, nullptr));
+  temp_dir self_signed_state, vouched_state;
+  ASSERT_TRUE(authority.issue_server_identity(vouched_state.path(), "DNS:localhost", false));
+
+  int port = 0;
+  {
+    demo_server_harness first;
+    first.set_state_dir(self_signed_state.path());
+    ASSERT_TRUE(first.start()) << first.problem();
+    port = first.port();
+    open_window("localhost", port);
+    ASSERT_NO_FATAL_FAILURE(expect_identified(first));
+    EXPECT_EQ(count_shown("New server identity remembered for localhost port " + std::to_string(port)), 1u);
+    mw->handle_async_control_command("//disconnect", 0);
+    ASSERT_TRUE(first.wait_disconnected()) << first.problem();
+    ASSERT_TRUE(first.stop());
+  }
+
+  demo_server_harness second;
+  second.set_state_dir(vouched_state.path());
+  second.set_port(port);
+  ASSERT_TRUE(second.start()) << second.problem();
+  ASSERT_NO_FATAL_FAILURE(expect_identified(second, "connect"));
+  const std::string line = "\nThe server at localhost port " + std::to_string(port) +
+                           " shows a new identity, vouched for by CN=Ombrith Test Authority,O=Ombrith: " +
+                           shown_fingerprint_of(vouched_state.path()) + " replaces the remembered " +
+                           shown_fingerprint_of(self_signed_state.path()) + "\n\n";
+  EXPECT_EQ(count_shown(line), 1u) << shown();
+  const std::string file = read_file(known_file);
+  EXPECT_NE(file.find("localhost " + std::to_string(port) + " " + stored_fingerprint_of(vouched_state.path()) + "\n"),
+            std::string::npos)
+      << file;
+  EXPECT_EQ(file.find(stored_fingerprint_of(self_signed_state.path())), std::string::npos) << file;
+
+  // The next connect is silent.
+  mw->handle_async_control_command("//disconnect", 0);
+  ASSERT_TRUE(second.wait_disconnected()) << second.problem();
+  ASSERT_NO_FATAL_FAILURE(expect_identified(second, "connect"));
+  EXPECT_EQ(count_shown("shows a new identity"), 1u) << shown();
+  unsetenv("SSL_CERT_FILE");
 }

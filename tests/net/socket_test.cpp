@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "loopback_peer.h"
 #include "net/dns_lookup.h"
@@ -128,6 +129,103 @@ TEST(DnsLookup, DottedAddressesNeedNoResolverAndNamesDo)
   EXPECT_EQ(0, vesk_dns_blocking_lookup("no-such-host.invalid", &b));
 }
 
+TEST(DnsLookup, EveryAddressOfANameIPv4AndIPv6)
+{
+  struct row {
+    const char *name;
+    int found;
+    int family; // of the first address
+    const char *text;
+  };
+  const row rows[] = {
+      {"127.0.0.1", 1, AF_INET, "127.0.0.1"},
+      {"::1", 1, AF_INET6, "::1"},
+      {"[::1]", 1, AF_INET6, "::1"},
+      {"0:0:0:0:0:0:0:1", 1, AF_INET6, "::1"},
+      {"::ffff:127.0.0.1", 1, AF_INET6, "::ffff:127.0.0.1"},
+      {"localhost", 1, 0, nullptr},
+      {"no-such-host.invalid", 0, 0, nullptr},
+      {"[::1", 0, 0, nullptr},
+      {"", 0, 0, nullptr},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<vesk_host_address> addresses(3);
+    EXPECT_EQ(r.found, vesk_dns_blocking_lookup_all(r.name, &addresses));
+    EXPECT_EQ(r.found != 0, !addresses.empty());
+    if (r.family) {
+      ASSERT_FALSE(addresses.empty());
+      EXPECT_EQ(r.family, addresses[0].address.ss_family);
+      EXPECT_EQ(r.text, vesk_host_address_text(addresses[0]));
+    }
+  }
+  EXPECT_EQ(1, vesk_dns_is_string_an_ipv6_address("fe80::1"));
+  EXPECT_EQ(0, vesk_dns_is_string_an_ipv6_address("[::1]"));
+  EXPECT_EQ(0, vesk_dns_is_string_an_ipv6_address("1.2.3.4"));
+
+  // Host and port texts in every form an address may take.
+  struct split {
+    const char *text;
+    const char *host; // nullptr: refused
+    int port;         // -7: none given
+  };
+  const split splits[] = {
+      {"game.example.org", "game.example.org", -7}, {"game.example.org:4000", "game.example.org", 4000},
+      {"::1", "::1", -7},                           {"[::1]", "::1", -7},
+      {"[::1]:4000", "::1", 4000},                  {"[fe80::1]:1", "fe80::1", 1},
+      {"[::1]:0", nullptr, 0},                      {"[host]:80", nullptr, 0},
+      {"a:b:c", nullptr, 0},                        {"", nullptr, 0},
+  };
+  for (const split &c : splits) {
+    std::string host = "unchanged";
+    int port = -7;
+    EXPECT_EQ(c.host != nullptr, vesk_split_host_port(c.text, &host, &port)) << c.text;
+    EXPECT_EQ(c.host ? c.host : "unchanged", host) << c.text;
+    EXPECT_EQ(c.host ? c.port : -7, port) << c.text;
+  }
+}
+
+// The addresses of a name are tried in order until one connects: a name
+// whose IPv4 address refuses still reaches its server on IPv6, and the
+// other way round.
+TEST_F(SocketTest, EachAddressIsTriedUntilOneConnects)
+{
+  std::vector<vesk_host_address> v4, v6;
+  ASSERT_EQ(1, vesk_dns_blocking_lookup_all("127.0.0.1", &v4));
+  ASSERT_EQ(1, vesk_dns_blocking_lookup_all("::1", &v6));
+  for (bool listen_on_v6 : {true, false}) {
+    SCOPED_TRACE(listen_on_v6 ? "server on ::1" : "server on 127.0.0.1");
+    int fd = socket(listen_on_v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    vesk_host_address where = listen_on_v6 ? v6[0] : v4[0];
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr *>(&where.address), where.length));
+    ASSERT_EQ(0, listen(fd, 4));
+    socklen_t length = where.length;
+    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr *>(&where.address), &length));
+    const int port = listen_on_v6 ? ntohs(reinterpret_cast<sockaddr_in6 *>(&where.address)->sin6_port)
+                                  : ntohs(reinterpret_cast<sockaddr_in *>(&where.address)->sin_port);
+    // The other family first: refused on this port (nothing listens there).
+    std::vector<vesk_host_address> both = listen_on_v6 ? v4 : v6;
+    both.push_back(listen_on_v6 ? v6[0] : v4[0]);
+    vesk_tcp_socket s;
+    ASSERT_EQ(1, s.blocking_connect_any(both, port, 5000));
+    EXPECT_EQ(listen_on_v6 ? AF_INET6 : AF_INET, s.address.ss_family);
+    int peer = accept(fd, nullptr, nullptr);
+    EXPECT_GE(peer, 0);
+    EXPECT_EQ(5, s.blocking_write("hello", 5, 1000));
+    char got[8] = {0};
+    EXPECT_EQ(5, read(peer, got, sizeof(got)));
+    s.disconnect_close();
+    close(peer);
+    // Alone, the refusing address fails with its reason.
+    vesk_tcp_socket refused;
+    EXPECT_EQ(-1, refused.blocking_connect_any(listen_on_v6 ? v4 : v6, port, 5000));
+    EXPECT_EQ(VESK_NET_REFUSED, refused.write_error);
+    close(fd);
+  }
+  vesk_tcp_socket none;
+  EXPECT_EQ(-1, none.blocking_connect_any({}, 80, 5000));
+}
+
 TEST_F(SocketTest, UnconnectedSocketRefusesTransfersAndAcceptsTlsSwitch)
 {
   vesk_tcp_socket s;
@@ -170,7 +268,8 @@ TEST_F(SocketTest, PlainConnectExchangeNothingToReadAndPeerClose)
   ASSERT_EQ(1, s.blocking_connect(&a, listener.port(), 5000));
   EXPECT_EQ(SOCKET_CONNECTED, s.state);
   EXPECT_EQ(SOCKET_CONNECTED, s.get_connection_status());
-  EXPECT_EQ(htons((uint16_t)listener.port()), s.address.sin_port);
+  EXPECT_EQ(htons((uint16_t)listener.port()), reinterpret_cast<const sockaddr_in *>(&s.address)->sin_port);
+  EXPECT_EQ(sizeof(sockaddr_in), s.address_length);
 
   EXPECT_EQ("hello", client_read(s, 5));
   char buffer[64];

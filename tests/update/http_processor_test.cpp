@@ -107,7 +107,10 @@ TEST(HttpRequest, GetIsBuiltExactlyWithItsPathEscaped)
       {"/soundpack/a b.ogg", "/soundpack/a%20b.ogg"},
       {"/caf\xe9", "/caf%e9"},
       {"/tab\there\x7f", "/tab%09here%7f"},
-      {"/a?b=1&c#d", "/a?b=1&c#d"},
+      // Nothing in a name can end the path or start a query or an escape.
+      {"/a?b=1&c#d", "/a%3fb%3d1%26c%23d"},
+      {"/100%/x+y.ogg", "/100%25/x%2by.ogg"},
+      {"/-._~AZaz09/", "/-._~AZaz09/"},
       {"", "/"},
       {nullptr, "/"},
   };

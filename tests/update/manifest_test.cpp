@@ -154,20 +154,48 @@ TEST(ExcludeList, NamesCommentsAndBlanks)
   EXPECT_EQ(-1, exclude.load_file(dir.file("none.lst").c_str()));
 }
 
-TEST(UpdateNames, OnlyNamesInsideTheSoundpackAreSafe)
+TEST(UpdateNames, OnlyNamesInsideTheSoundpackAreSafeAndEachHasOneSpelling)
 {
   struct {
     const char *name;
-    int safe;
+    const char *normal; // nullptr: refused
   } cases[] = {
-      {"demo/bell.ogg", 1}, {"a b/c d.ogg", 1},  {"..x.ogg", 1},          {"tmpfile.ogg", 1},
-      {"../escape.ogg", 0}, {"a/../../b", 0},     {"/tmp/x.ogg", 0},       {"a\\b.ogg", 0},
-      {"ctl\x01.ogg", 0},   {"new\nline", 0},     {"", 0},                 {"dir/", 0},
-      {"..", 0},            {"tmp/update.tmp", 0}, {"update_manifest.lst", 0}, {"update_exclude.lst", 0},
-      {"download.lck", 0},
+      {"demo/bell.ogg", "demo/bell.ogg"},
+      {"a b/c d.ogg", "a b/c d.ogg"},
+      {"..x.ogg", "..x.ogg"},
+      {"tmpfile.ogg", "tmpfile.ogg"},
+      {"./demo//bell.ogg", "demo/bell.ogg"},
+      {"demo/./././bell.ogg", "demo/bell.ogg"},
+      {"a?b#c%d.ogg", "a?b#c%d.ogg"},
+      {"../escape.ogg", nullptr},
+      {"a/../../b", nullptr},
+      {"a/./..", nullptr},
+      {"/tmp/x.ogg", nullptr},
+      {"a\\b.ogg", nullptr},
+      {"ctl\x01.ogg", nullptr},
+      {"new\nline", nullptr},
+      {"", nullptr},
+      {".", nullptr},
+      {".//./", nullptr},
+      {"dir/", nullptr},
+      {"..", nullptr},
+      // The updater's own files, at any depth and however spelt.
+      {"tmp/update.tmp", nullptr},
+      {"update_manifest.lst", nullptr},
+      {"update_exclude.lst", nullptr},
+      {"./update_exclude.lst", nullptr},
+      {"download.lck", nullptr},
+      {".//download.lck", nullptr},
+      {"sounds/tmp/x.ogg", nullptr},
+      {"deep/er/update_manifest.lst", nullptr},
+      {"update_manifest.lst.tmp.123.0", nullptr},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(c.safe, rvu_name_is_safe_for_update(c.name)) << c.name;
+  for (const auto &c : cases) {
+    std::string normal = "unchanged";
+    EXPECT_EQ(c.normal != nullptr, rvu_normalise_update_name(c.name, &normal) == 1) << c.name;
+    EXPECT_EQ(c.normal ? c.normal : "unchanged", normal) << c.name;
+    EXPECT_EQ(c.normal != nullptr, rvu_name_is_safe_for_update(c.name) == 1) << c.name;
+  }
 }
 
 TEST(UpdateNames, OnlyEntriesTheRecordReadsBackAreKept)
@@ -264,4 +292,47 @@ TEST(RemoteList, TheInflatedSizeIsCapped)
   ASSERT_LT(bomb.size(), 10000u);
   EXPECT_EQ(0, fetcher.download_data_callback(bomb.data(), (int)bomb.size()));
   EXPECT_NE(std::string::npos, log.text().find("list larger than 1048576 bytes."));
+}
+
+TEST(RemoteList, NamesAreMergedAndTheListIsCappedByEntriesAndBytes)
+{
+  log_capture log;
+  const std::string h = hash_text("x");
+  // The first entry of a name counts, in whatever spelling it came.
+  http_fetch_remote_manifest_data fetcher;
+  ASSERT_EQ(1, fetcher.reset());
+  fetcher.max_entries = 5;
+  std::string text = h + " 1 a.ogg\n" + h + " 2 ./a.ogg\n" + h + " 3 b//c.ogg\n" + h + " 4 b/c.ogg\n" + h + " 5 ../x\n";
+  std::string packed = gzip_data(text);
+  ASSERT_EQ(1, fetcher.download_data_callback(packed.data(), (int)packed.size()));
+  EXPECT_EQ((std::vector<std::string>{"a.ogg", "b/c.ogg", "../x"}), names_of(fetcher.entries));
+  EXPECT_EQ(1, fetcher.entries->size);
+  EXPECT_EQ(2, fetcher.duplicates);
+  EXPECT_EQ(9, fetcher.file_bytes);
+
+  // One entry past the limit refuses the whole list, with one line.
+  ASSERT_EQ(1, fetcher.reset());
+  fetcher.max_entries = 5;
+  packed = gzip_data(text + text + text);
+  EXPECT_EQ(0, fetcher.download_data_callback(packed.data(), (int)packed.size()));
+  EXPECT_EQ(0, fetcher.download_data_callback(packed.data(), (int)packed.size()));
+  EXPECT_EQ(nullptr, fetcher.entries);
+  EXPECT_EQ(1, fetcher.too_large);
+
+  // So do files adding up to more than the byte limit.
+  ASSERT_EQ(1, fetcher.reset());
+  fetcher.max_file_bytes = 100;
+  packed = gzip_data(h + " 60 a.ogg\n" + h + " -5 b.ogg\n" + h + " 45 c.ogg\n");
+  EXPECT_EQ(1, fetcher.download_data_callback(packed.data(), (int)packed.size() / 2));
+  EXPECT_EQ(0, fetcher.download_data_callback(packed.data() + packed.size() / 2,
+                                              (int)(packed.size() - packed.size() / 2)));
+  EXPECT_EQ(nullptr, fetcher.entries);
+
+  const std::string text_logged = log.text();
+  size_t lines = 0;
+  for (size_t at = text_logged.find("list has more than 5 entries."); at != std::string::npos;
+       at = text_logged.find("list has more than 5 entries.", at + 1))
+    ++lines;
+  EXPECT_EQ(1u, lines) << text_logged;
+  EXPECT_NE(std::string::npos, text_logged.find("the listed files add up to more than 100 bytes.")) << text_logged;
 }

@@ -3,6 +3,7 @@
 // a soundpack and its compressed list made by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -254,20 +255,66 @@ TEST_F(Updater, NamesThatWouldLeaveTheSoundpackAreSkipped)
   list("/tmp/x.ogg", 7, hash_text("escaped"));
   list("back\\slash.ogg", 7, hash_text("escaped"));
   list("control\x01.ogg", 7, hash_text("escaped"));
-  list("update_exclude.lst", 7, hash_text("escaped"));
-  list("tmp/update.tmp", 7, hash_text("escaped"));
+  // The updater's own files, however they are spelt and at any depth.
+  const std::string own[] = {"update_exclude.lst", "./update_exclude.lst", "./download.lck", ".//update_manifest.lst",
+                             "tmp/update.tmp", "sounds/./tmp/x.ogg", "deep/update_manifest.lst",
+                             "update_manifest.lst.tmp.1.2"};
+  for (const std::string &name : own)
+    list(name, 7, hash_text("escaped"));
   publish("fine.ogg", "fine");
+  make_dirs_for(pack + "/");
+  write_file(pack + "/update_exclude.lst", "# mine\nmine.ogg\n");
   EXPECT_EQ(SOUNDPACK_UPDATE_SUCCESS_MS, run()) << log;
   for (const std::string &name : {std::string("../escape.ogg"), outside, std::string("/tmp/x.ogg"),
-                                  std::string("back\\slash.ogg"), std::string("control?.ogg"),
-                                  std::string("update_exclude.lst")})
+                                  std::string("back\\slash.ogg"), std::string("control?.ogg")})
+    EXPECT_TRUE(has(log, "Skipping file with an unsafe name '" + name + "'.\n")) << name << "\n" << log;
+  for (const std::string &name : own)
     EXPECT_TRUE(has(log, "Skipping file with an unsafe name '" + name + "'.\n")) << name << "\n" << log;
   EXPECT_FALSE(exists(config_dir + "/escape.ogg"));
   EXPECT_FALSE(exists(outside));
-  EXPECT_FALSE(exists(pack + "/update_exclude.lst"));
+  EXPECT_EQ(read_file(pack + "/update_exclude.lst"), "# mine\nmine.ogg\n");
+  EXPECT_FALSE(exists(pack + "/sounds"));
+  EXPECT_FALSE(exists(pack + "/deep"));
   EXPECT_EQ("fine", installed("fine.ogg"));
   EXPECT_FALSE(has(web.access_log(), "escape")) << web.access_log();
   EXPECT_EQ(record_header + record_line(hash_text("fine"), 4, "fine.ogg"), record());
+  EXPECT_EQ(1, requests_for("fine.ogg"));
+  const std::string requests = web.access_log();
+  EXPECT_EQ(2, (int)std::count(requests.begin(), requests.end(), '\n')) << requests;
+}
+
+TEST_F(Updater, NamesAreTakenInOneSpellingTheFirstOfAKindCountsAndEveryByteTravelsEscaped)
+{
+  // Written on the host under its plain name, listed with "." and doubled
+  // slashes: fetched, installed and recorded under the plain name.
+  publish("demo/a.ogg", "a");
+  list_lines.back() = hash_text("a") + " 1 ./demo//a.ogg";
+  // Listed twice: the first entry counts, the file is asked for once.
+  publish("twice.ogg", "first");
+  list("./twice.ogg", 6, hash_text("second"));
+  // An exclusion in another spelling still excludes.
+  publish("mine.ogg", "theirs");
+  make_dirs_for(pack + "/");
+  write_file(pack + "/update_exclude.lst", "./mine.ogg\n");
+  // Characters that would end the path or start a query reach the host as
+  // part of the name.
+  const std::string odd = "odd ?#%+&=;name.ogg";
+  publish(odd, "odd");
+  EXPECT_EQ(SOUNDPACK_UPDATE_SUCCESS_MS, run()) << log;
+  EXPECT_EQ("a", installed("demo/a.ogg"));
+  EXPECT_EQ("first", installed("twice.ogg"));
+  EXPECT_EQ("odd", installed(odd));
+  EXPECT_FALSE(exists(pack + "/mine.ogg"));
+  EXPECT_TRUE(has(log, "Skipping file 'mine.ogg'.\n")) << log;
+  EXPECT_TRUE(has(log, "1 entries name a file listed before; the first entry of each name is used.")) << log;
+  EXPECT_EQ(1, requests_for("demo/a.ogg"));
+  EXPECT_EQ(1, requests_for("twice.ogg"));
+  EXPECT_EQ(1, requests_for("odd%20%3f%23%25%2b%26%3d%3bname.ogg")) << web.access_log();
+  EXPECT_TRUE(has(record(), record_line(hash_text("a"), 1, "demo/a.ogg"))) << record();
+  EXPECT_TRUE(has(record(), record_line(hash_text("first"), 5, "twice.ogg"))) << record();
+  // The next run finds everything in step.
+  EXPECT_EQ(SOUNDPACK_UPDATE_SUCCESS_MS, run()) << log;
+  EXPECT_FALSE(has(log, "to update")) << log;
 }
 
 TEST_F(Updater, AnEntryTheRecordCannotHoldIsSkippedAndTheRecordStaysWhole)

@@ -27,9 +27,10 @@ enum { DEFAULT_WEB_PORT = 3180 };
 static void usage(FILE *to)
 {
   std::fprintf(to,
-               "usage: ombrith-demo-server [--port N] [--state-dir DIR] [--web-port N] [--web-root DIR]\n"
-               "                           [--no-web] [--script]\n"
+               "usage: ombrith-demo-server [--port N] [--listen ADDRESS] [--state-dir DIR] [--web-port N]\n"
+               "                           [--web-root DIR] [--no-web] [--script]\n"
                "  --port N         listen on 127.0.0.1 port N (default 3102; 0 picks a free port)\n"
+               "  --listen ADDRESS the game role's loopback address: 127.0.0.1 (default) or ::1\n"
                "  --state-dir DIR  keep the server's certificate in DIR (default\n"
                "                   $XDG_STATE_HOME/ombrith-demo-server, or\n"
                "                   ~/.local/state/ombrith-demo-server); made on the first run\n"
@@ -122,10 +123,13 @@ int main(int argc, char **argv)
   int web_port = DEFAULT_WEB_PORT;
   bool web_port_given = false, web = true;
   std::string web_root;
+  std::string listen_address = "127.0.0.1";
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
       if (!parse_port(argv[++i], &port))
         return 2;
+    } else if (!std::strcmp(argv[i], "--listen") && i + 1 < argc) {
+      listen_address = argv[++i];
     } else if (!std::strcmp(argv[i], "--web-port") && i + 1 < argc) {
       if (!parse_port(argv[++i], &web_port))
         return 2;
@@ -168,7 +172,7 @@ int main(int argc, char **argv)
   std::signal(SIGPIPE, SIG_IGN);
   demo_tls_server server;
   std::string error;
-  if (!server.open(port, state_dir, &error)) {
+  if (!server.open(port, state_dir, &error, listen_address)) {
     std::fprintf(stderr, "ombrith-demo-server: %s\n", error.c_str());
     return 1;
   }

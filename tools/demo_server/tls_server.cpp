@@ -40,15 +40,35 @@ demo_tls_server::~demo_tls_server()
     SSL_CTX_free(context);
 }
 
-bool demo_tls_server::open(int port, const std::string &state_dir, std::string *error)
+bool demo_tls_server::open(int port, const std::string &state_dir, std::string *error,
+                           const std::string &listen_address)
 {
   if (!vesk_ssl_startup()) {
     if (error)
       *error = "the TLS library could not be initialised";
     return false;
   }
-  // The server is reached as localhost or 127.0.0.1 only.
-  const char *alt_names = "DNS:localhost,IP:127.0.0.1";
+  // The server is reached as localhost, 127.0.0.1 or ::1 only.
+  const char *alt_names = "DNS:localhost,IP:127.0.0.1,IP:::1";
+  struct sockaddr_storage where = {};
+  socklen_t where_length = 0;
+  if (listen_address == "::1") {
+    struct sockaddr_in6 *v6 = reinterpret_cast<struct sockaddr_in6 *>(&where);
+    v6->sin6_family = AF_INET6;
+    v6->sin6_addr = in6addr_loopback;
+    v6->sin6_port = htons((uint16_t)port);
+    where_length = sizeof(*v6);
+  } else if (listen_address == "127.0.0.1") {
+    struct sockaddr_in *v4 = reinterpret_cast<struct sockaddr_in *>(&where);
+    v4->sin_family = AF_INET;
+    v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    v4->sin_port = htons((uint16_t)port);
+    where_length = sizeof(*v4);
+  } else {
+    if (error)
+      *error = "can listen on 127.0.0.1 or ::1 only, not '" + listen_address + "'";
+    return false;
+  }
   X509 *certificate = nullptr;
   EVP_PKEY *key = nullptr;
   std::string problem;
@@ -78,18 +98,18 @@ bool demo_tls_server::open(int port, const std::string &state_dir, std::string *
       *error = std::string("could not make the certificate: ") + text;
     return false;
   }
-  if (!listener.open(AF_INET, SOCK_STREAM, 0)) {
+  if (!listener.open(where.ss_family, SOCK_STREAM, 0)) {
     if (error)
       *error = std::string("socket: ") + strerror(errno);
     return false;
   }
   listener.set_reuse_port_mode();
-  int code = listener.bind_port(port, INADDR_LOOPBACK);
+  int code = listener.bind_address(reinterpret_cast<struct sockaddr *>(&where), where_length);
   if (code == 0)
     code = listener.listen();
   if (code != 0) {
     if (error)
-      *error = std::string("cannot listen on 127.0.0.1 port ") + std::to_string(port) + ": " +
+      *error = "cannot listen on " + listen_address + " port " + std::to_string(port) + ": " +
                vesk_network_socket::get_error_code_string(code);
     return false;
   }
@@ -136,15 +156,25 @@ void demo_tls_server::accept_client(demo_server_handler &handler)
     if (one_client_at_a_time && !clients.empty())
       return;
     auto client = std::make_unique<demo_client>();
-    struct sockaddr_in from = {};
+    struct sockaddr_storage from = {};
     int r = listener.accept(client->socket, &from);
     if (r != 1)
       return;
     client->socket.set_nonblocking();
     client->id = next_id++;
-    char address[INET_ADDRSTRLEN] = "?";
-    inet_ntop(AF_INET, &from.sin_addr, address, sizeof(address));
-    client->peer = std::string(address) + ":" + std::to_string(ntohs(from.sin_port));
+    char address[INET6_ADDRSTRLEN] = "?";
+    int from_port = 0;
+    if (from.ss_family == AF_INET6) {
+      const struct sockaddr_in6 *v6 = reinterpret_cast<const struct sockaddr_in6 *>(&from);
+      inet_ntop(AF_INET6, &v6->sin6_addr, address, sizeof(address));
+      from_port = ntohs(v6->sin6_port);
+      client->peer = "[" + std::string(address) + "]:" + std::to_string(from_port);
+    } else {
+      const struct sockaddr_in *v4 = reinterpret_cast<const struct sockaddr_in *>(&from);
+      inet_ntop(AF_INET, &v4->sin_addr, address, sizeof(address));
+      from_port = ntohs(v4->sin_port);
+      client->peer = std::string(address) + ":" + std::to_string(from_port);
+    }
     client->ssl = SSL_new(context);
     if (!client->ssl || !SSL_set_fd(client->ssl, client->socket.fd)) {
       ERR_clear_error();

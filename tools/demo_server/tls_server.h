@@ -55,12 +55,14 @@ public:
   demo_tls_server();
   ~demo_tls_server();
 
-  // Takes the server's certificate and starts listening on 127.0.0.1:port
-  // (0 = any free port). With a state directory the certificate is the one
-  // kept there (made and stored on the first run), so clients that
-  // remembered this server know it again; without one a new certificate is
-  // made for this run only. False with a reason in *error.
-  bool open(int port, const std::string &state_dir, std::string *error);
+  // Takes the server's certificate and starts listening on the loopback
+  // address `listen_address` ("127.0.0.1" or "::1") at `port` (0 = any free
+  // port). With a state directory the certificate is the one kept there
+  // (made and stored on the first run), so clients that remembered this
+  // server know it again; without one a new certificate is made for this
+  // run only. False with a reason in *error.
+  bool open(int port, const std::string &state_dir, std::string *error,
+            const std::string &listen_address = "127.0.0.1");
   // The certificate in use: where it is kept ("" in memory only), whether
   // this run made it, and the fingerprint of its public key as the client
   // shows it.
