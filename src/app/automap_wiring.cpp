@@ -38,8 +38,7 @@ void vesk_mw::set_automap_dock_state()
       display->Reparent(frame);
     display->SetSize(0, 0, display->get_x_size(), display->get_y_size());
     frame->SetClientSize(display->get_x_size(), display->get_y_size());
-    frame->Show(enabled);
-    frame->Refresh();
+    show_floating_automap_frame(enabled);
   }
 }
 
@@ -51,10 +50,10 @@ void vesk_mw::enable_automap()
     return;
   if (MConfig::GetAutomapEnable()) {
     if (!MConfig::GetAutomapDocked())
-      frame->Show();
+      show_floating_automap_frame(true);
     display->Show();
   } else {
-    frame->Hide();
+    show_floating_automap_frame(false);
     display->Hide();
   }
 }

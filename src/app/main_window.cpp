@@ -176,6 +176,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   create_popup_panels();
   create_status_panels();
   create_automap_panels();
+  watch_main_window_mapping();
   create_dialogs();
 
   // The menu bar, every check mark from the configuration.

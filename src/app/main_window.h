@@ -76,6 +76,9 @@ public:
   // (once moved, or when one was loaded) position for the system file.
   void note_start_position();
   void remember_window_geometry();
+  // Moves the mapped window to its remembered outer rectangle (clamped onto
+  // a screen), when one is remembered.
+  void place_at_saved_position();
 
   // Size steps.
   void zoom_in();
@@ -133,6 +136,16 @@ public:
   // The automap (app/automap_wiring.cpp): its frame and display, docking,
   // the on/off switch, sizes, its place in the layout, its records.
   void create_automap_panels();
+  // The floating frame and the main window on the desktop
+  // (app/floating_frames.cpp): the frame is first shown once the main window
+  // is mapped, without taking the keyboard, and put back above the main
+  // window when that is restacked without a window manager.
+  void watch_main_window_mapping();
+  void main_window_mapped();
+  void show_floating_automap_frame(bool show);
+  void keep_floating_frames_above();
+  // The main window has been mapped on screen once.
+  int main_window_on_screen = 0;
   void set_automap_dock_state();
   void enable_automap();
   void set_automap_display_enable(int enable);
@@ -536,9 +549,10 @@ extern char delayed_url_buffer[1024];
 
 int transfer_focus_main(wxWindow *window);
 
-// The main window's first position and size: the remembered size, and the
-// remembered position when it lies on one of the screens (otherwise the
-// desktop places the window).
+// The main window's first outer position and size: the remembered ones,
+// clamped onto the screen the window was on (vesk_initial_window_geometry);
+// the position is wxDefaultPosition when none is remembered, and the desktop
+// places the window.
 void vesk_initial_window_geometry(wxPoint *position, wxSize *size);
 
 // The character name as it may appear in the window title.

@@ -1,6 +1,8 @@
 // The main window's size: the smallest size at which every panel still gets
 // room, and the size and position remembered in the system configuration
-// across runs.
+// across runs. Both are the frame's outer rectangle (the window manager's
+// decorations included): the toolkit reports and places a top-level window
+// by that rectangle.
 #include <wx/display.h>
 
 #include "app/debug_log.h"
@@ -15,11 +17,12 @@ namespace {
 // vertical scroll bar's own minimum.
 enum { TEXT_MIN_WIDTH = 120, TEXT_MIN_HEIGHT = 40, TEXT_FRAME = 4 };
 
+// The usable area of every screen (without the desktop's panels).
 std::vector<geometry_rect> screen_rects()
 {
   std::vector<geometry_rect> screens;
   for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
-    wxRect r = wxDisplay(i).GetGeometry();
+    wxRect r = wxDisplay(i).GetClientArea();
     geometry_rect g;
     g.x = r.x;
     g.y = r.y;
@@ -71,14 +74,26 @@ void vesk_mw::remember_window_geometry()
 void vesk_initial_window_geometry(wxPoint *position, wxSize *size)
 {
   const saved_window_geometry &g = main_window_geometry;
-  *size = wxSize(g.width, g.height);
-  *position = wxDefaultPosition;
-  if (!g.has_position)
+  geometry_rect saved;
+  saved.x = g.has_position ? g.x : 0;
+  saved.y = g.has_position ? g.y : 0;
+  saved.w = g.width;
+  saved.h = g.height;
+  const geometry_rect r = clamp_window_rect(saved, screen_rects());
+  *size = wxSize(r.w, r.h);
+  *position = g.has_position ? wxPoint(r.x, r.y) : wxDefaultPosition;
+  if (g.has_position && (r.x != g.x || r.y != g.y || r.w != g.width || r.h != g.height))
+    VESK_LOG(2, "vesk_initial_window_geometry() - saved window %d, %d, %d x %d moved onto a screen: %d, %d, %d x %d.\n",
+             g.x, g.y, g.width, g.height, r.x, r.y, r.w, r.h);
+}
+
+void vesk_mw::place_at_saved_position()
+{
+  if (!main_window_geometry.has_position || IsMaximized() || IsFullScreen())
     return;
-  if (window_position_usable(g.x, g.y, g.width, g.height, screen_rects())) {
-    *position = wxPoint(g.x, g.y);
-  } else {
-    VESK_LOG(2, "vesk_initial_window_geometry() - saved position %d, %d is off every screen, not used.\n", g.x,
-             g.y);
-  }
+  wxPoint position;
+  wxSize size;
+  vesk_initial_window_geometry(&position, &size);
+  // The frame's outer rectangle, as it was saved.
+  SetSize(position.x, position.y, size.x, size.y);
 }

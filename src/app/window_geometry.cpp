@@ -73,17 +73,56 @@ void layout_minimum_client_size(const layout_input &in, int text_min_w, int text
   *height = std::max(h, 1);
 }
 
-bool window_position_usable(int x, int y, int w, int h, const std::vector<geometry_rect> &screens)
+namespace {
+
+long long overlap_area(const geometry_rect &a, const geometry_rect &b)
 {
-  if (w < 1 || h < 1)
-    return false;
+  const long long w = (long long)std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+  const long long h = (long long)std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+// How far the rectangle lies from the screen (0 when they touch or overlap),
+// squared.
+long long distance_squared(const geometry_rect &a, const geometry_rect &s)
+{
+  const long long dx = std::max(0LL, std::max((long long)s.x - (a.x + a.w), (long long)a.x - (s.x + s.w)));
+  const long long dy = std::max(0LL, std::max((long long)s.y - (a.y + a.h), (long long)a.y - (s.y + s.h)));
+  return dx * dx + dy * dy;
+}
+
+// `at` moved as little as possible so that `length` fits in [from, from + room).
+int clamp_span(int at, int length, int from, int room)
+{
+  if (at + length > from + room)
+    at = from + room - length;
+  return std::max(at, from);
+}
+
+} // namespace
+
+geometry_rect clamp_window_rect(const geometry_rect &saved, const std::vector<geometry_rect> &screens)
+{
+  if (saved.w < 1 || saved.h < 1)
+    return saved;
+  const geometry_rect *best = nullptr;
+  long long best_area = 0, best_distance = 0;
   for (const geometry_rect &s : screens) {
-    if (y < s.y || y >= s.y + s.h)
+    if (s.w < 1 || s.h < 1)
       continue;
-    int left = std::max(x, s.x), right = std::min(x + w, s.x + s.w);
-    int top = y, bottom = std::min(y + h, s.y + s.h);
-    if (right - left >= std::min(w, 100) && bottom - top >= std::min(h, 50))
-      return true;
+    const long long area = overlap_area(saved, s), distance = distance_squared(saved, s);
+    if (!best || area > best_area || (area == 0 && best_area == 0 && distance < best_distance)) {
+      best = &s;
+      best_area = area;
+      best_distance = distance;
+    }
   }
-  return false;
+  if (!best)
+    return saved;
+  geometry_rect r;
+  r.w = std::min(saved.w, best->w);
+  r.h = std::min(saved.h, best->h);
+  r.x = clamp_span(saved.x, r.w, best->x, best->w);
+  r.y = clamp_span(saved.y, r.h, best->y, best->h);
+  return r;
 }

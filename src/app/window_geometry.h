@@ -1,6 +1,6 @@
 // The main window's own size: the smallest client area at which every panel
-// of the current layout still gets room, and whether a remembered position
-// can be used on the screens there are now. Plain arithmetic, free of windows.
+// of the current layout still gets room, and where a remembered window goes
+// on the screens there are now. Plain arithmetic, free of windows.
 #ifndef OMBRITH_APP_WINDOW_GEOMETRY_H
 #define OMBRITH_APP_WINDOW_GEOMETRY_H
 
@@ -18,10 +18,11 @@ struct geometry_rect {
 // lies inside the area with a positive size.
 void layout_minimum_client_size(const layout_input &in, int text_min_w, int text_min_h, int *width, int *height);
 
-// True when a window at (x, y) of size w x h can be reached on one of the
-// screens: its top edge (where the title bar is) lies on a screen, and the
-// part of the window on that screen is at least 100 x 50 pixels (or the
-// whole window when it is smaller).
-bool window_position_usable(int x, int y, int w, int h, const std::vector<geometry_rect> &screens);
+// Where a window remembered at `saved` (its outer position and size) opens on
+// the screens there are now (their usable areas): on the screen it overlapped
+// most, or the nearest one when it overlaps none, shrunk to that screen's size
+// when it is larger, and moved just far enough to lie wholly on it. Without
+// screens, or with a size below 1, `saved` comes back unchanged.
+geometry_rect clamp_window_rect(const geometry_rect &saved, const std::vector<geometry_rect> &screens);
 
 #endif

@@ -18,6 +18,7 @@
 #include "gfx/themes.h"
 #include "panels/automap.h"
 #include "pixels.h"
+#include "process_util.h"
 #include "display_text.h"
 #include "text/ansi_display.h"
 
@@ -42,6 +43,14 @@ protected:
     mw = new vesk_mw("Ombrith", wxDefaultPosition, wxSize(984, 728));
     mw->SetClientSize(900, 640);
     mw->resize();
+    // The floating frame is only shown once the main window is on screen.
+    mw->Show();
+    ASSERT_TRUE(wait_until(
+        [&] {
+          wxYield();
+          return mw->main_window_on_screen != 0;
+        },
+        10));
     display = global_automap_display;
     frame = global_automap_frame;
     ASSERT_NE(display, nullptr);

@@ -1,6 +1,8 @@
 // The main window's minimum size and its remembered place on the screens.
 #include "main_window_fixture.h"
 
+#include <wx/display.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -104,31 +106,40 @@ TEST(WindowGeometry, MinimumSizeIsTheSmallestAtWhichEveryPanelFits)
   }
 }
 
-TEST(WindowGeometry, RememberedPositionMustBeReachable)
+TEST(WindowGeometry, RememberedWindowIsClampedOntoTheScreenItWasOn)
 {
-  const std::vector<geometry_rect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  // Two screens side by side; the second is smaller and lower.
+  const std::vector<geometry_rect> two = {{0, 0, 1920, 1080}, {1920, 100, 1280, 1024}};
   struct place {
-    int x, y, w, h;
-    bool usable;
+    const char *name;
+    geometry_rect saved, expected;
   };
   const place places[] = {
-      {100, 80, 984, 728, true},      // on the first screen
-      {2000, 100, 984, 728, true},    // on the second
-      {1800, 100, 984, 728, true},    // across both
-      {-900, 100, 984, 728, false},   // only 84 pixels of it on the left screen
-      {5000, 100, 984, 728, false},   // right of every screen
-      {100, -40, 984, 728, false},    // title bar above the top
-      {100, 1070, 984, 728, false},   // only a 10-pixel strip at the bottom
-      {1900, 1050, 984, 728, false},  // under the second screen, a corner of the first
-      {3180, 10, 984, 728, false},    // right of the second screen
-      {3150, 10, 984, 728, false},    // 50 pixels of it on the second screen
-      {3100, 10, 984, 728, true},     // 100 pixels
-      {10, 10, 60, 40, true},         // a small window wholly on a screen
-      {10, 10, 0, 40, false},
+      {"wholly on the first screen", {100, 80, 984, 728}, {100, 80, 984, 728}},
+      {"wholly on the second screen", {2000, 200, 984, 728}, {2000, 200, 984, 728}},
+      {"mostly on the first, across both", {1400, 100, 984, 728}, {936, 100, 984, 728}},
+      {"mostly on the second, across both", {1500, 200, 984, 728}, {1920, 200, 984, 728}},
+      {"partly left of the first", {-900, 100, 984, 728}, {0, 100, 984, 728}},
+      {"title bar above the top", {100, -40, 984, 728}, {100, 0, 984, 728}},
+      {"below the first screen", {100, 1070, 984, 728}, {100, 352, 984, 728}},
+      {"right of every screen: the nearest", {5000, 300, 984, 728}, {2216, 300, 984, 728}},
+      {"far above the second screen", {2800, -3000, 400, 300}, {2800, 100, 400, 300}},
+      {"larger than its screen", {1900, 0, 1600, 1200}, {1920, 100, 1280, 1024}},
+      {"exactly the first screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
   };
-  for (const place &p : places)
-    EXPECT_EQ(window_position_usable(p.x, p.y, p.w, p.h, two), p.usable) << p.x << "," << p.y;
-  EXPECT_FALSE(window_position_usable(0, 0, 100, 100, {}));
+  for (const place &p : places) {
+    geometry_rect r = clamp_window_rect(p.saved, two);
+    EXPECT_EQ(r.x, p.expected.x) << p.name;
+    EXPECT_EQ(r.y, p.expected.y) << p.name;
+    EXPECT_EQ(r.w, p.expected.w) << p.name;
+    EXPECT_EQ(r.h, p.expected.h) << p.name;
+  }
+  // No screen, or no size: nothing to clamp to.
+  geometry_rect r = clamp_window_rect({5000, 5000, 300, 200}, {});
+  EXPECT_EQ(r.x, 5000);
+  EXPECT_EQ(r.w, 300);
+  r = clamp_window_rect({5000, 5000, 0, 200}, two);
+  EXPECT_EQ(r.x, 5000);
 }
 
 namespace {
@@ -241,7 +252,7 @@ TEST_F(WindowSize, SizeAndMovedPositionAreKeptForTheSystemFile)
   }
 }
 
-TEST_F(WindowSize, StartsWhereItWasUnlessThatIsOffEveryScreen)
+TEST_F(WindowSize, StartsWhereItWasClampedOntoTheScreen)
 {
   wxPoint position;
   wxSize size;
@@ -258,8 +269,10 @@ TEST_F(WindowSize, StartsWhereItWasUnlessThatIsOffEveryScreen)
   EXPECT_EQ(position, wxPoint(30, 20));
   EXPECT_EQ(size, wxSize(700, 500));
 
+  // Off the right edge of the only screen: back onto it, at the same height.
   main_window_geometry.x = 40000;
   vesk_initial_window_geometry(&position, &size);
-  EXPECT_EQ(position, wxDefaultPosition);
+  const wxRect screen = wxDisplay(0u).GetClientArea();
+  EXPECT_EQ(position, wxPoint(screen.GetRight() + 1 - 700, 20));
   EXPECT_EQ(size, wxSize(700, 500));
 }
