@@ -52,7 +52,21 @@ vesk_exit_dialog::vesk_exit_dialog(wxWindow *parent, const wxString &title, cons
     column->Add(buttons, 0, wxALIGN_CENTER | wxALL, 10);
   else
     column->Add(buttons, 0, wxALIGN_CENTER);
+  // The window manager writes the title in its own (often bold) font between
+  // its buttons; a dialog only as wide as its message would cut it short.
+  column->SetMinSize(wxSize(exit_dialog_title_width(this, title), -1));
   SetSizerAndFit(column);
+}
+
+int exit_dialog_title_width(wxWindow *dialog, const wxString &title)
+{
+  wxFont font = dialog->GetFont();
+  font.MakeBold();
+  font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.25);
+  int w = 0, h = 0;
+  dialog->GetTextExtent(title, &w, &h, nullptr, nullptr, &font);
+  // Room for the window menu and the close box beside the title.
+  return w + 3 * h + 2 * EXIT_DIALOG_TITLE_MARGIN;
 }
 
 // ---------------------------------------------------------------------------
@@ -91,7 +105,10 @@ vesk_save_quit_dialog::vesk_save_quit_dialog(wxWindow *parent)
 void vesk_save_quit_dialog::logoff_handler(wxCommandEvent &)
 {
   VESK_LOG(2, "vesk_save_quit_dialog::logoff_handler()\n");
+  // "Save and Quit": the character is logged off, then the program ends;
+  // the exit countdown's ticks still write the queued commands out.
   send_logoff("quit -f", 0);
+  start_exit();
   Hide();
 }
 

@@ -16,6 +16,12 @@ protected:
                    const wxString &negative, bool bordered_buttons);
 };
 
+// The width a dialog needs so that a window manager can show its whole title:
+// the title in a bold font a quarter larger than the dialog's, the buttons of
+// a title bar on either side and a margin.
+enum { EXIT_DIALOG_TITLE_MARGIN = 24 };
+int exit_dialog_title_width(wxWindow *dialog, const wxString &title);
+
 class vesk_newbie_quit_dialog : public vesk_exit_dialog {
 public:
   explicit vesk_newbie_quit_dialog(wxWindow *parent);

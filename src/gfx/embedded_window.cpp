@@ -22,6 +22,9 @@ vesk_embedded_window::vesk_embedded_window(wxWindow *parent, wxWindowID id, cons
 {
   // The panel paints every pixel itself; the toolkit must never clear it.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
+  // Panels show no keyboard focus and take no typing: the keyboard belongs to
+  // the command line (a native control, a child of one of them).
+  SetCanFocus(false);
 }
 
 vesk_embedded_window::~vesk_embedded_window()

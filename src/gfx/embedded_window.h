@@ -41,6 +41,9 @@ public:
 
   void Refresh(bool erase_background = true, const wxRect *rect = nullptr) override;
 
+  // Keyboard navigation (Tab) never stops on a panel.
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+
   // Asks for a paint of the whole window, without erasing first.
   void repaint();
 

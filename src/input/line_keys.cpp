@@ -276,6 +276,12 @@ line_key_action decide_line_key(line_key_state &state, const line_key_event &key
       return make(KEY_SELECTED_UP);
   }
 
+  // Tab, Shift+Tab and Ctrl+Tab stay keys of the command line and do
+  // nothing: passed on, the toolkit would move the focus to a panel, which
+  // shows no focus and takes no typing, and what follows would be lost.
+  if (key.key_code == WXK_TAB && !key.alt)
+    return make(KEY_IGNORE);
+
   if (!key.ctrl)
     return without_ctrl(key, context);
 

@@ -264,8 +264,11 @@ TEST_F(Dialogs, SaveAndQuitAsksOnlyWhileLoggedIn)
   EXPECT_NE(log->text().find("vesk_mw::menu_file_save_and_quit()\n"), std::string::npos);
   press(mw->save_quit_dialog, wxID_OK);
   EXPECT_EQ(shown_dialog(), nullptr);
+  // The logoff is queued and the exit has started (held here, so that the
+  // test process lives on while the lines are read).
+  EXPECT_EQ(mw->shutdown_countdown, 10);
+  mw->shutdown_countdown = 0;
   EXPECT_EQ(lines_sent(5), (std::vector<std::string>{"", "recall", "quit -f", "recall", "quit -f"}));
-  EXPECT_EQ(mw->shutdown_countdown, 0);
 
   for (int state : {0, 3}) {
     mw->login_state = state;

@@ -281,3 +281,17 @@ TEST(LineKeys, WheelCountsWholeNotches)
   accum = 0;
   EXPECT_EQ(wheel_notch_step(accum, -1, 0), -1);
 }
+
+TEST(LineKeys, TabStaysInTheCommandLine)
+{
+  // Plain, Shift, Ctrl and Ctrl+Shift forms, logged in or not: consumed.
+  for (bool in : {false, true}) {
+    const line_key_context c = in ? logged_in() : line_key_context();
+    EXPECT_EQ(press(key(WXK_TAB), c).kind, KEY_IGNORE);
+    EXPECT_EQ(press(key(WXK_TAB, false, true), c).kind, KEY_IGNORE);
+    EXPECT_EQ(press(key(WXK_TAB, true), c).kind, KEY_IGNORE);
+    EXPECT_EQ(press(key(WXK_TAB, true, true), c).kind, KEY_IGNORE);
+  }
+  // Alt+Tab belongs to the desktop.
+  EXPECT_EQ(press(key(WXK_TAB, false, false, true)).kind, KEY_DEFAULT);
+}
