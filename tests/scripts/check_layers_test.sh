@@ -12,7 +12,7 @@ failures=0
 # files as path=content;;path=content... (\\n in a content is a line break)
 cases=(
   'downwards only|0|every include|util/a.h=int a;;config/b.cpp=#include "util/a.h";;app/c.cpp=#include "panels/d.h"\n#include "config/b.h";;panels/d.h=#include "gfx/e.h"'
-  'upward include named with file and line|1|util/a.cpp:2: util includes app|util/a.cpp=#include "util/a.h"\n#include "app/debug_log.h"'
+  'upward include named with file and line|1|util/a.cpp:2: util includes app|util/a.cpp=#include "util/a.h"\n#include "app/main_window.h"'
   'include of a peer in one direction|0|every include|text/a.cpp=#include "gfx/b.h";;gfx/b.h=int b;'
   'peers including each other|1|circle|text/a.cpp=#include "input/b.h";;input/b.cpp=#include "text/a.h"'
   'system and outside headers are not layers|0|every include|net/a.cpp=#include <app/x.h>\n#include "openssl/ssl.h"'
