@@ -14,9 +14,9 @@
 
 #include "audio/audio_engine.h"
 #include "audio/audio_output.h"
-#include "app/debug_log.h"
 #include "audio/soundpack.h"
 #include "ogg_writer.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include <vector>
 #include <zlib.h>
 
-#include "app/debug_log.h"
 #include "update/soundpack_update_thread.h"
+#include "util/debug_log.h"
 
 // Also used by the test programs; benchmarks do not link their support library.
 #include "../tests/support/loopback_port.h"

@@ -12,8 +12,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "app/debug_log.h"
 #include "panels/automap_model.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <wx/debug.h>
 
-#include "app/debug_log.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 
 // A broken promise of the code under test: stops at once, so that libFuzzer
 // (or the seed replay) reports the input.

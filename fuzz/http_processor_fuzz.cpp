@@ -16,8 +16,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "app/debug_log.h"
 #include "update/http_processor.h"
+#include "util/debug_log.h"
 
 namespace {
 

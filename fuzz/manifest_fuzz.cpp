@@ -19,9 +19,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "app/debug_log.h"
 #include "update/file_manifest.h"
 #include "update/http_downloader.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/debug_log.h"
 #include "audio/ogg_decode.h"
+#include "util/debug_log.h"
 
 namespace {
 

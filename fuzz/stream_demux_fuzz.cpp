@@ -17,11 +17,11 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "app/debug_log.h"
 #include "net/stream_demux.h"
 #include "text/ansi_interpreter.h"
 #include "text/ansi_palette.h"
 #include "text/text_store.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/debug_log.h"
 #include "config/config_store.h"
 #include "config/xml_subset.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 #include "util/strings.h"
 
 namespace {

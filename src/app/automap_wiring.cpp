@@ -5,11 +5,11 @@
 // records that feed it.
 #include <algorithm>
 
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "panels/automap.h"
 #include "text/ansi_display.h"
+#include "util/debug_log.h"
 
 void vesk_mw::create_automap_panels()
 {
@@ -165,4 +165,30 @@ void vesk_mw::clear_automap()
 {
   if (global_automap_display)
     global_automap_display->full_clear();
+}
+
+namespace {
+
+// The map's windows reach the main window through this host.
+class main_window_automap_host : public automap_window_host {
+public:
+  bool logged_in() override { return main_window && main_window->login_state == 2; }
+  void walk(const char *command) override
+  {
+    if (main_window)
+      main_window->handle_async_control_command(command, 1);
+  }
+  void frame_closed() override
+  {
+    if (main_window)
+      main_window->set_automap_display_enable(0);
+  }
+};
+
+} // namespace
+
+void install_main_window_automap_host()
+{
+  static main_window_automap_host host;
+  set_automap_window_host(&host);
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/debug_log.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 #include "util/strings.h"
 
 const char *const vesk_client_version = "1.096-mst-rc3";

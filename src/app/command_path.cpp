@@ -2,10 +2,10 @@
 #include <ctime>
 
 #include "app/client_commands.h"
-#include "config/config_store.h"
-#include "app/debug_log.h"
 #include "app/main_window.h"
+#include "config/config_store.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 #include "util/strings.h"
 
 namespace {

@@ -11,14 +11,14 @@
 #include <wx/utils.h>
 
 #include "app/client_commands.h"
-#include "app/debug_log.h"
 #include "app/main_window.h"
-#include "panels/channel_window.h"
 #include "config/config_store.h"
 #include "net/dns_lookup.h"
 #include "panels/button_groups.h"
+#include "panels/channel_window.h"
 #include "text/ansi_display.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/debug_log.h"
 #include "app/main_window.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "panels/automap.h"

@@ -10,36 +10,24 @@
 #include <wx/display.h>
 #include <wx/image.h>
 
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "audio/soundpack.h"
 #include "config/config_store.h"
 #include "gfx/font.h"
+#include "gfx/font_settings.h"
 #include "gfx/images.h"
 #include "gfx/themes.h"
 #include "net/ssl_context.h"
+#include "update/soundpack_update_thread.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 #include "util/random.h"
 #include "util/strings.h"
 
 char bootloader_version[257] = "";
-int global_display_xsize = 640;
-int global_display_ysize = 480;
-int global_font_size = 10;
-vesk_font *global_font = nullptr;
-vesk_font *global_button_small_font = nullptr;
-vesk_font *global_button_large_font = nullptr;
 
 wxIconBundle vesk_gui_app::frame_icon_bundle;
 int vesk_gui_app::frame_icon_bundle_built = 0;
-
-vesk_frame::vesk_frame(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &pos,
-                       const wxSize &size, long style)
-    : wxFrame(parent, id, title, pos, size, style, wxString("vesk frame ") + title)
-{
-  if (wxIconBundle *icons = vesk_gui_app::vesk_gui_app_get_frame_icon_bundle())
-    SetIcons(*icons);
-}
 
 wxIconBundle *vesk_gui_app::vesk_gui_app_get_frame_icon_bundle()
 {
@@ -50,6 +38,7 @@ void vesk_gui_app::vesk_gui_app_set_frame_icon(const wxIcon &icon)
 {
   frame_icon_bundle.AddIcon(icon);
   frame_icon_bundle_built = 1;
+  vesk_frame::set_frame_icons(&frame_icon_bundle);
 }
 
 int vesk_gui_app::vesk_gui_app_network_startup()
@@ -126,6 +115,8 @@ bool vesk_gui_app::OnInit()
   global_button_large_font = new vesk_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                                            false, wxEmptyString, wxFONTENCODING_DEFAULT);
 
+  vesk_connect_fonts_to_config();
+
   // System and character settings; they may replace the shared fonts, so
   // this comes after the fonts are made.
   load_system_config();
@@ -163,7 +154,7 @@ bool vesk_gui_app::OnInit()
   }
   VESK_LOG(2, "OnInit(), got screen/display size of %d, %d.\n", global_display_xsize, global_display_ysize);
 
-  vesk_soundpack::start_updater();
+  vesk_start_soundpack_updater();
   return true;
 }
 

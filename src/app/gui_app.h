@@ -7,7 +7,8 @@
 #include <wx/frame.h>
 #include <wx/iconbndl.h>
 
-class vesk_font;
+#include "gfx/display_globals.h"
+#include "gfx/frame.h"
 
 class vesk_gui_app : public wxApp {
 public:
@@ -23,19 +24,8 @@ private:
   static int frame_icon_bundle_built;
 };
 
-class vesk_frame : public wxFrame {
-public:
-  vesk_frame(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &pos, const wxSize &size,
-             long style);
-};
-
+// The launcher's version, from "-l version" on the command line.
 extern char bootloader_version[257];
-extern int global_display_xsize;
-extern int global_display_ysize;
-extern int global_font_size;
-extern vesk_font *global_font;
-extern vesk_font *global_button_small_font;
-extern vesk_font *global_button_large_font;
 
 // Chooses and creates the configuration directory; prints the boot failure
 // and ends the process with status 1 when there is none.

@@ -3,7 +3,7 @@
 #ifndef OMBRITH_APP_LAYOUT_H
 #define OMBRITH_APP_LAYOUT_H
 
-enum { LAYOUT_EMBEDDED = 0, LAYOUT_LEFT_TOP = 1, LAYOUT_LEFT_BOTTOM = 2 };
+#include "config/config_hook.h"  // the layouts' numbers (LAYOUT_EMBEDDED ...)
 
 struct layout_rect {
   bool shown = false;  // placed (and shown) by this layout

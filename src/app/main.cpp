@@ -3,8 +3,8 @@
 
 #include <wx/app.h>
 
-#include "app/debug_log.h"
 #include "app/gui_app.h"
+#include "util/debug_log.h"
 
 wxIMPLEMENT_APP_NO_MAIN(vesk_gui_app);
 

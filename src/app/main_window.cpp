@@ -5,21 +5,23 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "app/debug_log.h"
 #include "app/tick_logic.h"
 #include "audio/audio_engine.h"
 #include "audio/audio_output.h"
 #include "config/config_store.h"
 #include "gfx/embedded_window.h"
+#include "gfx/focus_return.h"
 #include "gfx/font.h"
+#include "gfx/font_settings.h"
 #include "input/line_edit.h"
 #include "panels/automap.h"
 #include "panels/button_groups.h"
 #include "panels/channel_window.h"
-#include "panels/popup_windows.h"
 #include "panels/group_display.h"
+#include "panels/popup_windows.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
+#include "util/debug_log.h"
 #include "util/platform.h"
 
 vesk_mw *main_window = nullptr;
@@ -167,6 +169,14 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
 {
   pending_text.clear();
   main_window = this;
+  // The shared fonts follow the configuration in use (also where no
+  // application start-up ran, as in the window tests).
+  vesk_connect_fonts_to_config();
+  install_main_window_line_edit_host();
+  install_main_window_automap_host();
+  install_main_window_status_host();
+  install_main_window_text_host();
+  set_focus_return_handler(main_window_take_focus);
 
   // Panels, in their creation order; the command line comes first.
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");
@@ -631,7 +641,7 @@ void vesk_mw::swap_history(int set)
     input_window->edit->swap_history(set);
 }
 
-int transfer_focus_main(wxWindow *window)
+int main_window_take_focus(wxWindow *window)
 {
   if (!window) {
     VESK_LOG(2, "Error in transfer_focus_main() - null w?\n");

@@ -13,6 +13,8 @@
 
 #include "app/gui_app.h"
 #include "app/layout.h"
+#include "app/main_text_display.h"
+#include "gfx/focus_return.h"
 #include "config/config_hook.h"
 #include "net/outgoing_buffer.h"
 #include "net/server_identity.h"
@@ -547,7 +549,9 @@ extern int force_transfer_focus;
 extern int delayed_url_available;
 extern char delayed_url_buffer[1024];
 
-int transfer_focus_main(wxWindow *window);
+// Gives the keyboard focus that `window` (inside the main window) received
+// to the command line; installed as the panels' focus return handler.
+int main_window_take_focus(wxWindow *window);
 
 // The main window's first outer position and size: the remembered ones,
 // clamped onto the screen the window was on (vesk_initial_window_geometry);
@@ -555,8 +559,6 @@ int transfer_focus_main(wxWindow *window);
 // places the window.
 void vesk_initial_window_geometry(wxPoint *position, wxSize *size);
 
-// The character name as it may appear in the window title.
-wxString vesk_title_safe_name(const char *name);
 
 struct reported_options;
 // The options of the settings status line, read from the settings store.
@@ -567,5 +569,14 @@ reported_options vesk_reported_options();
 void vesk_install_exit_signal_handlers();
 // True once one of those signals arrived (and clears it).
 bool vesk_take_exit_signal();
+
+// Make the main window the host of the panels below it: every command line
+// made from now on (line_edit_wiring.cpp), the map's windows
+// (automap_wiring.cpp), the status bar (status_wiring.cpp) and the text
+// displays (main_text_display.cpp).
+void install_main_window_line_edit_host();
+void install_main_window_automap_host();
+void install_main_window_status_host();
+void install_main_window_text_host();
 
 #endif

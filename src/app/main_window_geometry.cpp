@@ -5,11 +5,11 @@
 // by that rectangle.
 #include <wx/display.h>
 
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "app/window_geometry.h"
 #include "config/config_store.h"
 #include "text/ansi_display.h"
+#include "util/debug_log.h"
 
 namespace {
 

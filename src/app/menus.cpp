@@ -11,7 +11,6 @@
 #include <wx/menu.h>
 
 #include "app/client_commands.h"
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "app/menu_ids.h"
 #include "config/config_store.h"
@@ -19,6 +18,7 @@
 #include "gfx/themes.h"
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // and "Not Connected" while there are none.
 #include <wx/menu.h>
 
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "app/menu_ids.h"
+#include "util/debug_log.h"
 
 namespace {
 

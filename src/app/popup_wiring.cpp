@@ -7,13 +7,13 @@
 #include <wx/menu.h>
 
 #include "app/client_commands.h"
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "app/menu_ids.h"
 #include "config/config_store.h"
 #include "panels/channel_window.h"
 #include "panels/popup_windows.h"
 #include "text/ansi_display.h"
+#include "util/debug_log.h"
 
 namespace {
 

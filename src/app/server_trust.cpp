@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/client_commands.h"
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "net/connect_failure.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 
 namespace {
 

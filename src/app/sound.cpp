@@ -1,10 +1,10 @@
 // The main window's part in sound: starting the audio output with the window
 // and playing the server's "sound" records.
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "audio/audio_output.h"
 #include "audio/soundpack.h"
 #include "config/config_store.h"
+#include "util/debug_log.h"
 
 void vesk_mw::start_audio_at_startup()
 {

@@ -4,13 +4,13 @@
 // options that shape them.
 #include <cstring>
 
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "config/config_hook.h"
 #include "config/config_store.h"
 #include "panels/group_display.h"
 #include "panels/status_panels.h"
 #include "text/ansi_display.h"
+#include "util/debug_log.h"
 
 void vesk_mw::create_status_panels()
 {
@@ -199,4 +199,25 @@ void vesk_mw::run_record(const char *name, const char *data)
     data = "";
   process_tagged_data(name, data, (int)std::strlen(data));
   Refresh();
+}
+
+namespace {
+
+// The status bar's lock follows the main text's scrolling.
+class main_window_status_host : public status_bar_host {
+public:
+  bool scrolling_enabled() override { return !main_window || main_window->scrolling_enabled(); }
+  void enable_scrolling() override
+  {
+    if (main_window)
+      main_window->enable_scrolling();
+  }
+};
+
+} // namespace
+
+void install_main_window_status_host()
+{
+  static main_window_status_host host;
+  set_status_bar_host(&host);
 }

@@ -8,7 +8,6 @@
 
 #include <wx/string.h>
 
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "input/line_edit.h"
@@ -18,41 +17,9 @@
 #include "panels/popup_windows.h"
 #include "panels/status_panels.h"
 #include "text/ansi_display.h"
+#include "util/debug_log.h"
 #include "util/platform.h"
 #include "util/strings.h"
-
-wxString vesk_title_safe_name(const char *name)
-{
-  // The name comes from the server: escape sequences and control characters
-  // are dropped so that nothing but the name's letters reach the title bar.
-  std::string kept;
-  for (const unsigned char *p = (const unsigned char *)(name ? name : ""); *p; ++p) {
-    if (*p == 0x1B) {
-      if (p[1] == '[') {
-        // ESC [ parameters, up to the final byte.
-        p += 2;
-        while (*p && !(*p >= 0x40 && *p <= 0x7E))
-          ++p;
-      } else if (p[1] == ']') {
-        // ESC ] text, up to BEL or ESC backslash (a terminal title request).
-        p += 2;
-        while (*p && *p != 0x07 && !(*p == 0x1B && p[1] == '\\'))
-          ++p;
-        if (*p == 0x1B)
-          ++p;
-      } else if (p[1]) {
-        ++p;
-      }
-      if (!*p)
-        break;
-      continue;
-    }
-    if (*p < 0x20 || *p == 0x7F || (*p >= 0x80 && *p < 0xA0))
-      continue;
-    kept.push_back((char)*p);
-  }
-  return wxString(kept.c_str(), wxConvISO8859_1);
-}
 
 void vesk_mw::process_tagged_data(const char *name, const char *data, int length)
 {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "app/debug_log.h"
 #include "audio/audio_engine.h"
+#include "util/debug_log.h"
 
 PaStream *audio_stream = nullptr;
 

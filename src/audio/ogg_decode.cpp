@@ -11,7 +11,7 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 // ---------------------------------------------------------------- fades
 

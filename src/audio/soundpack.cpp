@@ -7,11 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/debug_log.h"
 #include "audio/ogg_decode.h"
 #include "config/config_store.h"
-#include "update/soundpack_update_thread.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 #include "util/platform.h"
 #include "util/relative_path.h"
 
@@ -449,39 +448,3 @@ void vesk_soundpack::parse_audio_tag(const char *payload)
     VESK_LOG(1, "vesk_soundpack::parse_audio_tag() - data for '%s' has %d channel format?\n", e->name, e->channels);
 }
 
-void vesk_soundpack::start_updater()
-{
-  // A write past the process's file size limit then fails with an error
-  // that is reported, instead of ending the whole client.
-  std::signal(SIGXFSZ, SIG_IGN);
-  // The thread gets its own copy of what it needs from the settings.
-  const char *dir = vesk_client_get_config_directory_path();
-  if (!dir) {
-    VESK_LOG(1, "Error in vesk_soundpack::start_updater(), no configuration directory.\n");
-    return;
-  }
-  soundpack_update_settings *settings = new soundpack_update_settings();
-  settings->config_dir = dir;
-  // Files the updater replaces are loaded anew at their next request.
-  settings->file_replaced = [](void *user, const char *name) {
-    static_cast<vesk_soundpack *>(user)->note_file_replaced(name);
-  };
-  settings->file_replaced_user = Instance();
-  settings->web_host = web_host;
-  settings->web_port = web_port;
-  // A web address in the environment (scripts/run.sh points it at the demo
-  // server) holds for this run only and is never saved.
-  const char *address = std::getenv(soundpack_web_address_variable);
-  if (address && *address) {
-    if (soundpack_parse_web_address(address, &settings->web_host, &settings->web_port))
-      VESK_LOG(1, "Soundpack updater uses web host '%s' port %d from %s for this run.\n", settings->web_host.c_str(),
-               settings->web_port, soundpack_web_address_variable);
-    else
-      VESK_LOG(1, "Error - %s='%.300s' is not host:port; the soundpack updater uses web host '%s' port %d.\n",
-               soundpack_web_address_variable, address, settings->web_host.c_str(), settings->web_port);
-  }
-  if (!vesk_thread_create("soundpack updater", soundpack_update_main_thread, settings)) {
-    delete settings;
-    VESK_LOG(1, "Error in vesk_soundpack::start_updater(), unable to create downloader thread.\n");
-  }
-}

@@ -95,8 +95,6 @@ public:
   // 0 when the file cannot be opened; otherwise 1 with the effect's state
   // SOUND_LOADED or SOUND_UNUSABLE.
   int load_from_file(vesk_sound_effect *effect, const char *path);
-  // Starts the soundpack update thread.
-  static void start_updater();
   // Any thread: the file `name` (relative to the soundpack folder, as
   // "demo/bell.ogg") was replaced. An effect loaded from it is loaded anew
   // at its name's next request.

@@ -6,6 +6,8 @@
 #ifndef OMBRITH_CONFIG_CONFIG_HOOK_H
 #define OMBRITH_CONFIG_CONFIG_HOOK_H
 
+#include <string>
+
 // The integer preferences of a character configuration, in the order their
 // elements are written to the character file.
 enum config_key {
@@ -49,6 +51,10 @@ enum config_key {
   PREF_SYSTEM_AUDIO = PREF_OPTION_COUNT
 };
 
+// The values of PREF_CURRENT_LAYOUT: the automap and group panels docked in
+// the text, or in a column on the left, the map at its top or bottom.
+enum { LAYOUT_EMBEDDED = 0, LAYOUT_LEFT_TOP = 1, LAYOUT_LEFT_BOTTOM = 2 };
+
 class config_hook {
 public:
   virtual ~config_hook() = default;
@@ -89,6 +95,27 @@ public:
   virtual void refresh_prefs() {}
   // Check the theme and background style items and re-apply the themes.
   virtual void refresh_themes() {}
+};
+
+// The shared fonts as the store sees them: the faces (the toolkit's native
+// descriptions) and point sizes of the text font and the button fonts.
+struct config_fonts {
+  std::string font;
+  int font_size = 10;
+  std::string button_font;
+  int button_font_size = 7;
+};
+
+// How the store reaches the shared fonts, which belong to the drawing layer:
+// a new character configuration starts with the fonts in use, and selecting a
+// configuration puts its fonts in use. Installed at start-up once the fonts
+// exist; without one a new configuration starts with no face at the default
+// sizes and selecting one changes no font.
+class config_font_host {
+public:
+  virtual ~config_font_host() = default;
+  virtual config_fonts current() = 0;
+  virtual void apply(const config_fonts &fonts) = 0;
 };
 
 #endif

@@ -10,12 +10,9 @@
 
 #include <wx/fontutil.h>
 
-#include "app/debug_log.h"
-#include "app/gui_app.h"
 #include "config/safe_file_save.h"
 #include "config/xml_subset.h"
-#include "gfx/background.h"
-#include "gfx/font.h"
+#include "util/debug_log.h"
 #include "util/platform.h"
 #include "util/random.h"
 #include "util/strings.h"
@@ -34,6 +31,7 @@ int connect_port = DEFAULT_CONNECT_PORT;
 static bool connect_target_in_file = false;
 int scrollback_lines = DEFAULT_SCROLLBACK_LINES;
 static bool scrollback_lines_in_file = false;
+const char *const ombrith_web_host = "www.ombrith.com";
 std::string web_host = ombrith_web_host;
 int web_port = DEFAULT_WEB_PORT;
 // Set when the system file named the web host, so that it is written back
@@ -47,6 +45,8 @@ enum { WINDOW_SIZE_LIMIT = 30000 };
 MConfig *MConfig::instance = nullptr;
 
 static config_hook empty_hook;
+// The shared fonts' host; outside the instance so that clear() keeps it.
+static config_font_host *installed_font_host = nullptr;
 
 namespace {
 
@@ -177,29 +177,6 @@ std::string describe_font(const wxFont *font)
   if (!font || !font->IsOk())
     return std::string();
   return std::string(font->GetNativeFontInfoDesc().utf8_str().data());
-}
-
-// Gives a shared font the face described by `description` at `size`; only
-// the size when the toolkit does not accept the description.
-void apply_one_font(vesk_font *font, const std::string &description, int size)
-{
-  if (!font)
-    return;
-  // Rendering the glyphs again is costly (a login selects a configuration,
-  // and a server may send many logins): a font that already is what the
-  // configuration asks for stays as it is.
-  wxNativeFontInfo info;
-  if (!description.empty() && info.FromString(wxString::FromUTF8(description.c_str()))) {
-    wxFont described(info);
-    if (described.IsOk()) {
-      described.SetPointSize(size);
-      if (font->GetPointSize() != size || describe_font(font) != describe_font(&described))
-        font->bulk_change_font(described);
-      return;
-    }
-  }
-  if (font->GetPointSize() != size)
-    font->SetPointSize(size);
 }
 
 int clamp_to_range(const option_info &o, int value)
@@ -347,10 +324,11 @@ popup_data::popup_data(const char *text) : popup_data() { copy_text(name, sizeof
 
 // ---------------------------------------------------------------- character_config
 
-character_config::character_config()
-    : font(describe_font(global_font)), font_size(global_font_size),
-      button_font(describe_font(global_button_small_font)),
-      button_font_size(global_button_small_font ? global_button_small_font->GetPointSize() : 7)
+character_config::character_config() : character_config(MConfig::fonts_in_use()) {}
+
+character_config::character_config(const config_fonts &fonts)
+    : font(fonts.font), font_size(fonts.font_size), button_font(fonts.button_font),
+      button_font_size(fonts.button_font_size)
 {
   load_defaults();
 }
@@ -989,10 +967,22 @@ void MConfig::apply_font()
     VESK_LOG(1, "Error in MConfig::apply_font(), null current_char_cfg.\n");
     return;
   }
-  global_font_size = c->font_size;
-  apply_one_font(global_font, c->font, c->font_size);
-  apply_one_font(global_button_small_font, c->button_font, c->button_font_size);
-  apply_one_font(global_button_large_font, c->button_font, c->button_font_size + 2);
+  if (config_font_host *fonts = installed_font_host) {
+    config_fonts wanted;
+    wanted.font = c->font;
+    wanted.font_size = c->font_size;
+    wanted.button_font = c->button_font;
+    wanted.button_font_size = c->button_font_size;
+    fonts->apply(wanted);
+  }
+}
+
+void MConfig::set_font_host(config_font_host *fonts) { installed_font_host = fonts; }
+
+config_fonts MConfig::fonts_in_use()
+{
+  config_font_host *fonts = installed_font_host;
+  return fonts ? fonts->current() : config_fonts();
 }
 
 void MConfig::SetFont(const wxFont &font) { SetFont(describe_font(&font).c_str(), font.GetPointSize()); }

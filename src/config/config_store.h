@@ -32,6 +32,8 @@ class character_config {
 public:
   // Defaults; the fonts are those of the shared fonts at this moment.
   character_config();
+  // Defaults with the given fonts.
+  explicit character_config(const config_fonts &fonts);
 
   // Resets every integer preference (keypad_walking .. colorflash_enable)
   // to its default; name, fonts and popup windows stay.
@@ -130,6 +132,10 @@ public:
   // Installs the interface hook; null installs the empty one.
   static void set_hook(config_hook *hook);
   static config_hook &hook();
+  // Installs the shared fonts' host (kept across clear()); null removes it.
+  static void set_font_host(config_font_host *fonts);
+  // The fonts in use, as a new configuration takes them.
+  static config_fonts fonts_in_use();
 
   static void load_system_config_file();
   static int save_system_config_file();
@@ -283,6 +289,9 @@ enum { DEFAULT_CONNECT_PORT = 3102 };
 // (ombrith_web_host) on port 80.
 extern std::string web_host;
 extern int web_port;
+// The game's web site: the soundpack's default web host, and the host shown
+// under the logo (a click on the logo opens "http://" + host + "/?mc").
+extern const char *const ombrith_web_host;
 enum { DEFAULT_WEB_PORT = 80 };
 
 // The most lines a text display keeps; kept in system_config_list (element

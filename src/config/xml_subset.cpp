@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "app/debug_log.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 #include "util/strings.h"
 
 namespace {

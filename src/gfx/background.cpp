@@ -4,8 +4,6 @@
 
 #include "gfx/themes.h"
 
-const char *const ombrith_web_host = "www.ombrith.com";
-
 Random background_prng;
 
 int background_bitmap_side(int client_side)

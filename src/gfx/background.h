@@ -7,9 +7,7 @@
 #include "gfx/bitmap.h"
 #include "util/random.h"
 
-// The game's web site: the host shown under the logo; a click on the logo
-// opens "http://" + host + "/?mc".
-extern const char *const ombrith_web_host;
+#include "config/config_store.h"  // ombrith_web_host, shown under the logo
 
 // Used only for painting backgrounds; reset and stirred before every row so
 // that a cell's look depends only on its position and the style.

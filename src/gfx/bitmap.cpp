@@ -9,8 +9,8 @@
 
 #include <wx/rawbmp.h>
 
-#include "app/debug_log.h"
 #include "gfx/font.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <wx/dcclient.h>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 vesk_embedded_window *vesk_embedded_window::animation_list = nullptr;
 

@@ -5,7 +5,7 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 vesk_bitmap *ombrith_logo_bitmap = nullptr;
 vesk_bitmap *lock_bitmap = nullptr;

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "app/debug_log.h"
 #include "gfx/theme_settings.h"
+#include "util/debug_log.h"
 
 vesk_color *button_theme_red = nullptr, *button_theme_brown = nullptr, *button_theme_yellow = nullptr,
            *button_theme_ygreen = nullptr, *button_theme_green = nullptr, *button_theme_cyan = nullptr,

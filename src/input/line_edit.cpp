@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "app/debug_log.h"
-#include "app/gui_app.h"
 #include "gfx/bitmap.h"
+#include "gfx/display_globals.h"
 #include "gfx/font.h"
 #include "input/transliterate.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ wxEND_EVENT_TABLE()
 vesk_line_edit::vesk_line_edit(wxWindow *parent, wxWindowID id, const wxString &name)
     : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, line_edit_style, wxDefaultValidator,
                  name),
-      wheel_accum(0), host_(&main_window_line_edit_host())
+      wheel_accum(0), host_(&client_line_edit_host())
 {
   force_set_color();
 }

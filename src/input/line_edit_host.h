@@ -1,8 +1,8 @@
 // What the command line editor asks of the rest of the client: the command
 // path, the main text display's scrolling and selection, the channel window,
 // the window's size and panel switches, the options it reads and the
-// clipboard. The client's implementation forwards to the main window; tests
-// install a recording one.
+// clipboard. The client's implementation (in the window's wiring) forwards
+// to the main window; tests install a recording one.
 #ifndef OMBRITH_INPUT_LINE_EDIT_HOST_H
 #define OMBRITH_INPUT_LINE_EDIT_HOST_H
 
@@ -56,7 +56,11 @@ public:
   virtual void set_clipboard_data(const wxString &text) = 0;
 };
 
-// The client's host: everything goes to the main window.
-line_edit_host &main_window_line_edit_host();
+// The host a new command line starts with: the one the client installed
+// (its main window's), or one that does nothing where none is installed.
+line_edit_host &client_line_edit_host();
+// Installs the client's host for command lines made from now on; null
+// removes it. The host must outlive them.
+void set_client_line_edit_host(line_edit_host *host);
 
 #endif

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/debug_log.h"
 #include "input/transliterate.h"
+#include "util/debug_log.h"
 
 vesk_line_history::vesk_line_history() : history_pos(1), history_set(0), echo_disabled(0)
 {

@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 int vesk_network_socket::error_code_from_errno(int e)
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 static void log_overflow() { VESK_LOG(2, "Error in append_outgoing_string() - not enough space in outgoing buffer?\n"); }
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/debug_log.h"
 #include "config/safe_file_save.h"
+#include "util/debug_log.h"
 #include "util/strings.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 private_socket_queue_buffer *private_socket_queue_buffer::empty_buffer_list = nullptr;
 

@@ -9,7 +9,7 @@
 #include <openssl/param_build.h>
 #include <openssl/x509.h>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 SSL_CTX *global_ssl_context = nullptr;
 const char *global_ssl_cipher_parms = "HIGH:@STRENGTH:!aNULL";

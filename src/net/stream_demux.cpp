@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/debug_log.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 
 vesk_stream_demux::vesk_stream_demux(vesk_stream_demux_sink *sink)
     : state(STATE_TEXT), telnet_command(0), name_count(0), sink(sink)

@@ -9,9 +9,9 @@
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
-#include "app/debug_log.h"
 #include "net/dns_lookup.h"
 #include "net/ssl_context.h"
+#include "util/debug_log.h"
 
 static long long monotonic_ms()
 {

@@ -2,23 +2,31 @@
 
 #include <algorithm>
 
-#include "app/debug_log.h"
-#include "app/main_window.h"
 #include "audio/audio_engine.h"
 #include "config/config_store.h"
+#include "gfx/display_globals.h"
+#include "gfx/focus_return.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
 #include "panels/automap_draw.h"
+#include "util/debug_log.h"
 
 vesk_automap_frame *global_automap_frame = nullptr;
 vesk_automap_display *global_automap_display = nullptr;
 
 namespace {
-bool player_logged_in() { return main_window && main_window->login_state == 2; }
+automap_window_host no_window;
+automap_window_host *installed_host = nullptr;
+
+bool player_logged_in() { return installed_automap_window_host().logged_in(); }
 
 // The renderer's side for the configured map size.
 int configured_view_size() { return 18 * std::max(MConfig::GetAutomapSize(), (int)AUTOMAP_MIN_SIZE) + 3; }
 } // namespace
+
+automap_window_host &installed_automap_window_host() { return installed_host ? *installed_host : no_window; }
+
+void set_automap_window_host(automap_window_host *host) { installed_host = host; }
 
 // ---------------------------------------------------------------------------
 // Renderer
@@ -108,8 +116,7 @@ void vesk_automap_renderer::mouse_event_handler(wxMouseEvent &event)
   if (event.LeftDown()) {
     if (const char *command = automap_sector_command(sector)) {
       VESK_LOG(3, "vesk_automap_renderer::mouse_event_handler() - walking %s.\n", command);
-      if (main_window)
-        main_window->handle_async_control_command(command, 1);
+      installed_automap_window_host().walk(command);
     }
     transfer_focus_main(this);
   }
@@ -256,8 +263,7 @@ void vesk_automap_frame::OnClose(wxCloseEvent &event)
   // off, which hides it.
   if (event.CanVeto()) {
     event.Veto();
-    if (main_window)
-      main_window->set_automap_display_enable(0);
+    installed_automap_window_host().frame_closed();
     return;
   }
   Destroy();

@@ -7,10 +7,24 @@
 #ifndef OMBRITH_PANELS_AUTOMAP_H
 #define OMBRITH_PANELS_AUTOMAP_H
 
-#include "app/gui_app.h"
+#include "gfx/frame.h"
 #include "gfx/embedded_window.h"
 #include "panels/automap_model.h"
 #include "util/buffer.h"
+
+// What the map's windows ask of the main window: whether a character is
+// logged in (the map shows only then), a walk command from a click on an
+// arrow, and that the player closed the floating map's frame. The main
+// window installs its host; without one the map is never live.
+class automap_window_host {
+public:
+  virtual ~automap_window_host() = default;
+  virtual bool logged_in() { return false; }
+  virtual void walk(const char *) {}
+  virtual void frame_closed() {}
+};
+automap_window_host &installed_automap_window_host();
+void set_automap_window_host(automap_window_host *host);
 
 class vesk_automap_renderer : public vesk_embedded_window, public automap_model_host {
 public:

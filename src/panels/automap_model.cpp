@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 #include "util/platform.h"
 #include "util/random.h"
 #include "util/strings.h"

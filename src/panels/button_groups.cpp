@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 // ---------------------------------------------------------------------------
 // Direction buttons

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/gui_app.h"
+#include "gfx/display_globals.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/debug_log.h"
-#include "app/gui_app.h"
-#include "app/main_window.h"
+#include "gfx/display_globals.h"
+#include "gfx/focus_return.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
+#include "util/debug_log.h"
 
 namespace {
 

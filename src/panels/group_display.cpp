@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/gui_app.h"
-#include "app/layout.h"
-#include "app/main_window.h"
+#include "gfx/display_globals.h"
+#include "config/config_hook.h"
+#include "gfx/focus_return.h"
 #include "config/config_store.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"

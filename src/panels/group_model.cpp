@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 #include "util/strings.h"
 
 hpbar_display_data *parse_group_line(const char *text)

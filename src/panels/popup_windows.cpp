@@ -4,13 +4,13 @@
 
 #include <wx/dcclient.h>
 
-#include "app/debug_log.h"
-#include "app/main_window.h"
 #include "config/config_store.h"
+#include "gfx/display_globals.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
 #include "text/ansi_display.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gui_app.h"
+#include "gfx/frame.h"
 #include "gfx/embedded_window.h"
 #include "panels/buttons.h"
 #include "panels/popup_logic.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/debug_log.h"
-#include "app/gui_app.h"
-#include "app/main_window.h"
 #include "config/config_store.h"
+#include "gfx/display_globals.h"
+#include "gfx/focus_return.h"
 #include "gfx/font.h"
 #include "gfx/images.h"
+#include "util/debug_log.h"
 
 text_measure status_panel_measure()
 {
@@ -24,8 +24,15 @@ static void draw_text(vesk_bitmap &bitmap, const char *text, int x, int y, const
     bitmap.RenderTextTransparent(*global_button_large_font, text, x, y, colour);
 }
 
+static status_bar_host no_window;
+static status_bar_host *installed_host = nullptr;
+
+status_bar_host &installed_status_bar_host() { return installed_host ? *installed_host : no_window; }
+
+void set_status_bar_host(status_bar_host *host) { installed_host = host; }
+
 // Scrolling is locked only when a main window says so.
-static int scrolling_disabled() { return main_window && !main_window->scrolling_enabled(); }
+static int scrolling_disabled() { return !installed_status_bar_host().scrolling_enabled(); }
 
 // ---------------------------------------------------------------------------
 // Base
@@ -380,7 +387,7 @@ void vesk_status_bar::mouse_event_handler(wxMouseEvent &event)
 {
   const int x = event.GetX();
   if (scrolling_disabled() && event.LeftIsDown() && state.lock_hit(x)) {
-    main_window->enable_scrolling();
+    installed_status_bar_host().enable_scrolling();
     repaint();
     return;
   }

@@ -10,6 +10,19 @@
 // The font the panels measure and draw their texts with.
 text_measure status_panel_measure();
 
+// What the status bar asks of the main window: whether the main text is held
+// (scrolled back and locked), and to let it scroll again when the player
+// clicks the lock. The main window installs its host; without one the text
+// is never held.
+class status_bar_host {
+public:
+  virtual ~status_bar_host() = default;
+  virtual bool scrolling_enabled() { return true; }
+  virtual void enable_scrolling() {}
+};
+status_bar_host &installed_status_bar_host();
+void set_status_bar_host(status_bar_host *host);
+
 class vesk_status_display_base : public vesk_embedded_window {
 public:
   vesk_status_display_base(wxWindow *parent, wxWindowID id, const wxString &name);

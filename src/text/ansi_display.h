@@ -68,26 +68,4 @@ private:
   wxDECLARE_EVENT_TABLE();
 };
 
-// The main text display. The automap and group panels, when docked inside
-// its text area (Embedded layout), sit in the upper right corner of the
-// text, the automap first.
-class vesk_main_window : public vesk_ansi_display {
-public:
-  vesk_main_window(wxWindow *parent, wxWindowID id, const wxString &name);
-
-  void resize(int bitmap_replaced) override;
-  void single_line_trigger(Buffer &line) override;
-
-  // Where an overlay below the automap goes, and how wide it is.
-  struct overlay_slot {
-    int x = 0, y = 0, width = 0;
-  };
-  // Places the automap in the text's upper right corner when it is a child
-  // of the text area (shown while logged in and switched on, else hidden).
-  overlay_slot place_docked_automap();
-
-  wxWindow *docked_automap;
-  wxWindow *docked_group;
-};
-
 #endif

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 #include <string>
 #include "text/ansi_palette.h"
 

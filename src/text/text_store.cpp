@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 #include "util/strings.h"
 
 const vesk_color selected_background_color(64, 64, 64);

@@ -8,12 +8,13 @@
 #include <wx/dataobj.h>
 #include <wx/log.h>
 
-#include "app/debug_log.h"
-#include "app/gui_app.h"
-#include "app/main_window.h"
 #include "config/config_store.h"
+#include "gfx/display_globals.h"
+#include "gfx/focus_return.h"
 #include "input/transliterate.h"
 #include "text/ansi_display.h"
+#include "text/text_display_host.h"
+#include "util/debug_log.h"
 #include "util/strings.h"
 
 wxBEGIN_EVENT_TABLE(vesk_textctrl, vesk_embedded_window)
@@ -232,8 +233,7 @@ int vesk_textctrl::url_clicked_on(int line, int offset)
   int first = 0, last = 0;
   if (!vesk_extract_url_from_string(url, text.text, offset, &first, &last))
     return 0;
-  if (main_window)
-    main_window->open_url(url.text);
+  installed_text_display_host().open_url(url.text);
   anchor_line = cursor_line = sel_start_line = sel_end_line = line;
   anchor_offset = sel_start_offset = first;
   cursor_offset = sel_end_offset = last;

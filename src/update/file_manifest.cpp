@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/debug_log.h"
 #include "config/safe_file_save.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 #include "util/platform.h"
 #include "util/relative_path.h"
 #include "util/strings.h"

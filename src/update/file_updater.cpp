@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/debug_log.h"
 #include "update/http_downloader.h"
 #include "util/buffer.h"
+#include "util/debug_log.h"
 #include "util/platform.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/debug_log.h"
 #include "update/file_manifest.h"
+#include "util/debug_log.h"
 
 namespace {
 

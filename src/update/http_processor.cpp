@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <strings.h>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 #include "util/strings.h"
 
 namespace {

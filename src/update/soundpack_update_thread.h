@@ -52,4 +52,9 @@ int soundpack_update_run(const soundpack_update_settings &settings);
 // new, which the thread takes over. Never returns.
 int soundpack_update_main_thread(void *argument);
 
+// Starts the soundpack updater's thread for the configuration directory and
+// the web host of the settings (or of the environment's web address); files
+// it replaces are loaded anew by the soundpack at their next request.
+void vesk_start_soundpack_updater();
+
 #endif

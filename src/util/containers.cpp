@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 VoidPointerArray::VoidPointerArray() : storage(inline_slots), capacity(inline_capacity), count(0) {}
 

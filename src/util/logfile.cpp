@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 int vesk_signal_safe_logfile::open(const char *path)
 {

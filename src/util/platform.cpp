@@ -15,7 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 extern char **environ;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 static inline bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 static inline bool ends_word(char c) { return c == 0 || is_white(c); }

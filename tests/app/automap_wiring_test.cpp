@@ -9,18 +9,18 @@
 #include <memory>
 #include <string>
 
-#include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/main_window.h"
 #include "automap_payload.h"
 #include "config/config_store.h"
+#include "display_text.h"
 #include "gfx/images.h"
 #include "gfx/themes.h"
 #include "panels/automap.h"
 #include "pixels.h"
 #include "process_util.h"
-#include "display_text.h"
 #include "text/ansi_display.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -10,18 +10,18 @@
 
 #include <wx/rawbmp.h>
 
-#include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
+#include "display_text.h"
 #include "gfx/font.h"
 #include "gfx/images.h"
 #include "gfx/themes.h"
 #include "input/line_edit.h"
 #include "panels/button_groups.h"
-#include "display_text.h"
-#include "text/ansi_display.h"
 #include "test_support.h"
+#include "text/ansi_display.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/client_commands.h"
-#include "app/debug_log.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 
 namespace {
 

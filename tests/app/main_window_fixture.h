@@ -19,7 +19,6 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
-#include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
@@ -31,6 +30,7 @@
 #include "net/ssl_context.h"
 #include "test_support.h"
 #include "text/ansi_display.h"
+#include "util/debug_log.h"
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -12,7 +12,6 @@
 
 #include <wx/menu.h>
 
-#include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/main_window.h"
 #include "app/menu_ids.h"
@@ -26,6 +25,7 @@
 #include "panels/buttons.h"
 #include "process_util.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/tick_logic.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 
 namespace {
 

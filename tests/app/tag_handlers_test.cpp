@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
+#include "display_text.h"
 #include "gfx/images.h"
 #include "gfx/themes.h"
 #include "net/tag_dispatch.h"
-#include "display_text.h"
-#include "text/ansi_display.h"
 #include "test_support.h"
+#include "text/ansi_display.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/debug_log.h"
 #include "audio/ogg_decode.h"
 #include "audio_capture.h"
 #include "ogg_writer.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 
 namespace {
 

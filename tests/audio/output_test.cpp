@@ -9,7 +9,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/debug_log.h"
 #include "audio/audio_engine.h"
 #include "audio/audio_output.h"
 #include "audio/soundpack.h"
@@ -17,6 +16,7 @@
 #include "ogg_writer.h"
 #include "process_util.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/debug_log.h"
 #include "audio/audio_engine.h"
 #include "audio/soundpack.h"
 #include "audio_capture.h"
 #include "ogg_writer.h"
 #include "process_util.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 
 namespace {
 

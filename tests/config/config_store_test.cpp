@@ -11,11 +11,12 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "config/config_store.h"
 #include "gfx/font.h"
+#include "gfx/font_settings.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 
 #include <wx/fontutil.h>
 
@@ -94,6 +95,7 @@ protected:
     dir = vesk_client_get_config_directory_path();
     log.reset(new log_capture(3));
     global_font_size = 10;
+    vesk_connect_fonts_to_config();
     MConfig::set_hook(nullptr);
     MConfig::clear();
   }

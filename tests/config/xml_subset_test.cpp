@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/debug_log.h"
 #include "config/xml_subset.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 
 namespace {
 

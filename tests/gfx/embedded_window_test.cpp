@@ -8,9 +8,9 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
-#include "app/debug_log.h"
 #include "gfx/embedded_window.h"
 #include "pixels.h"
+#include "util/debug_log.h"
 
 namespace {
 

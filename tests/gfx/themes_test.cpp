@@ -4,12 +4,12 @@
 
 #include <set>
 
-#include "app/debug_log.h"
 #include "gfx/background.h"
 #include "gfx/images.h"
 #include "gfx/theme_settings.h"
 #include "gfx/themes.h"
 #include "pixels.h"
+#include "util/debug_log.h"
 
 TEST(Themes, NumbersSelectThemesAndUnknownNumbersSelectBlue)
 {

@@ -12,11 +12,12 @@
 #include <wx/frame.h>
 #include <wx/log.h>
 
-#include "app/debug_log.h"
+#include "app/main_window.h"
 #include "gfx/bitmap.h"
 #include "input/line_edit.h"
 #include "process_util.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 
 #define REQUIRE_DISPLAY()                                                                                    \
   do {                                                                                                       \
@@ -361,7 +362,9 @@ TEST_F(LineEdit, PasteFromTheSystemClipboardIsPlainText)
 {
   REQUIRE_DISPLAY();
   // The client's own clipboard functions, through the system clipboard.
-  line_edit_host &client = main_window_line_edit_host();
+  install_main_window_line_edit_host();
+  line_edit_host &client = client_line_edit_host();
+  set_client_line_edit_host(nullptr);
   {
     wxLogNull quiet;
     ASSERT_TRUE(wxTheClipboard->Open());

@@ -17,7 +17,6 @@
 #include <wx/timer.h>
 
 #include "../../tools/demo_server/tls_server.h"
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "demo_server_harness.h"
@@ -26,6 +25,7 @@
 #include "test_certificates.h"
 #include "test_support.h"
 #include "text/ansi_display.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/debug_log.h"
 #include "net/stream_demux.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 
 #include <wx/frame.h>
 
-#include "panel_frame_fixture.h"
-#include "pixels.h"
-#include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "gfx/font.h"
 #include "gfx/images.h"
 #include "gfx/themes.h"
+#include "panel_frame_fixture.h"
 #include "panels/group_display.h"
 #include "panels/status_panels.h"
+#include "pixels.h"
 #include "text/ansi_display.h"
+#include "util/debug_log.h"
 #include "util/platform.h"
 #include "util/random.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "app/debug_log.h"
+#include "util/debug_log.h"
 
 extern bool ombrith_test_display_available;
 

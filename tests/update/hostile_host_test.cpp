@@ -12,12 +12,12 @@
 #include <vector>
 #include <zlib.h>
 
-#include "app/debug_log.h"
 #include "process_util.h"
 #include "scripted_web_host.h"
 #include "test_support.h"
 #include "update/soundpack_update_thread.h"
 #include "update_support.h"
+#include "util/debug_log.h"
 
 namespace {
 

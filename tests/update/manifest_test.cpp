@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/debug_log.h"
 #include "test_support.h"
 #include "update/file_manifest.h"
 #include "update/http_downloader.h"
 #include "update_support.h"
+#include "util/debug_log.h"
 
 namespace {
 

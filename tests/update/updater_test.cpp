@@ -16,7 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/debug_log.h"
 #include "audio/soundpack.h"
 #include "config/config_store.h"
 #include "nginx_server.h"
@@ -24,6 +23,7 @@
 #include "test_support.h"
 #include "update/soundpack_update_thread.h"
 #include "update_support.h"
+#include "util/debug_log.h"
 #include "util/platform.h"
 
 namespace {
@@ -460,7 +460,7 @@ TEST(UpdaterChildProcess, RunsTheUpdateThreadUnderAFileSizeLimit)
   struct rlimit limit;
   limit.rlim_cur = limit.rlim_max = (rlim_t)std::atol(std::getenv("OMBRITH_UPDATER_CHILD_FSIZE"));
   ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
-  vesk_soundpack::start_updater();
+  vesk_start_soundpack_updater();
   for (int i = 0; i < 1200; ++i) {
     std::printf("alive %d\n", i);
     std::fflush(stdout);

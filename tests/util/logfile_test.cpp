@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/debug_log.h"
 #include "test_support.h"
+#include "util/debug_log.h"
 #include "util/logfile.h"
 
 static const char write_failed_report[] = "Error in vesk_signal_safe_logfile::write(), write failed.\n";

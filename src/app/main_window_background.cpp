@@ -4,12 +4,12 @@
 #include <wx/font.h>
 #include <wx/graphics.h>
 
-#include "app/debug_log.h"
 #include "app/main_window.h"
 #include "gfx/background.h"
 #include "gfx/images.h"
 #include "gfx/theme_settings.h"
 #include "gfx/themes.h"
+#include "util/debug_log.h"
 
 namespace {
 

@@ -1,0 +1,26 @@
+// The base of the client's top-level windows: a frame that carries the
+// program's icons once start-up has made them.
+#ifndef OMBRITH_GFX_FRAME_H
+#define OMBRITH_GFX_FRAME_H
+
+#include <wx/frame.h>
+#include <wx/iconbndl.h>
+
+class vesk_frame : public wxFrame {
+public:
+  vesk_frame(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &pos, const wxSize &size,
+             long style);
+
+  // The icons every frame made from now on shows; null (the default) leaves
+  // the toolkit's. The bundle must outlive the frames.
+  static void set_frame_icons(const wxIconBundle *icons);
+
+private:
+  static const wxIconBundle *frame_icons;
+};
+
+// A name from the server as it may appear in a window title: escape
+// sequences and control characters dropped.
+wxString vesk_title_safe_name(const char *name);
+
+#endif
