@@ -12,6 +12,7 @@
 #include "app/debug_log.h"
 #include "app/gui_app.h"
 #include "app/main_window.h"
+#include "panels/button_groups.h"
 #include "automap_payload.h"
 #include "config/config_store.h"
 #include "gfx/images.h"
@@ -227,6 +228,15 @@ TEST_F(AutomapWiring, RecordsFeedTheMap)
   EXPECT_EQ(display->combat_mode, 0);
   record("dirs", "on BQ");
   EXPECT_EQ(r->model.exits_mask, 48);
+  // A malformed exits word: the map refuses it as the direction buttons do,
+  // and both keep the last good exits (S and SW lit, N not).
+  ASSERT_NE(mw->direction_buttons, nullptr);
+  for (const char *word : {"on B", "on bq", "on @A", "off ~~"}) {
+    record("dirs", word);
+    EXPECT_EQ(r->model.exits_mask, 48) << word;
+    EXPECT_EQ(mw->direction_buttons->buttons[7]->highlight, 1) << word;
+    EXPECT_EQ(mw->direction_buttons->buttons[1]->highlight, 0) << word;
+  }
 
   // The connection ends: no map, no area name, no combat.
   record("combat");
