@@ -72,6 +72,11 @@ layout_result compute_layout(const layout_input &in)
       L = ax + 4;
     else if (in.group_display)
       L = 164;
+    // The logo keeps its place in the left column whatever else is there:
+    // the text column (the channel tabs along its top, the command line and
+    // the rows along its bottom) starts right of it.
+    if (in.logo_w > 0)
+      L = std::max(L, in.logo_w + 4);
   }
   if (R <= L)
     R = L + 1;

@@ -33,6 +33,9 @@ struct layout_input {
 
   // Sizes the panels ask for.
   int automap_w = 0, automap_h = 0;
+  // The logo's width: in Left Top and Left Bottom the logo sits in the left
+  // column (at its bottom and top), which is then at least this wide.
+  int logo_w = 0;
   int buttons_min_w = 0, buttons_min_h = 0;
   int group_h = 0;
   int button_row_height = 46;  // of the function-key and popup rows

@@ -434,6 +434,9 @@ public:
   void mouse_event_handler(wxMouseEvent &event);
   // What a paint draws once the paint context is open.
   void paint_surface(wxDC &dc);
+  // The width the logo and the web host under it take, as the paint places
+  // them (the layout keeps the side layouts' left column that wide).
+  int logo_layout_width() const;
 
   // The command line's frame panel, created first of the panels.
   vesk_input_window *input_window = nullptr;

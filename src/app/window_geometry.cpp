@@ -34,8 +34,11 @@ void layout_minimum_client_size(const layout_input &in, int text_min_w, int text
 
   // Left column, text column, right column.
   int left = 0;
-  if (side_layout)
+  if (side_layout) {
     left = docked_map ? in.automap_w + 4 : (in.group_display ? GROUP_WIDTH + 4 : 0);
+    if (in.logo_w > 0)
+      left = std::max(left, in.logo_w + 4);
+  }
   int right = (in.direction_buttons || in.hint_buttons) ? in.buttons_min_w + 4 : 0;
   int w = left + text_min_w + right;
   // The rows: the function keys, then every popup button, side by side.
