@@ -3,6 +3,7 @@
 // it, a click on its arrows, and the end of a connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,12 +157,14 @@ TEST_F(AutomapWiring, SwitchedOnAndOff)
   mw->set_automap_display_enable(0);
   EXPECT_EQ(MConfig::GetAutomapEnable(), 0);
   EXPECT_FALSE(display->IsShown());
-  EXPECT_EQ(mw->main_text_display->GetPosition().x, MConfig::GetGroupStatus() ? 164 : 0)
-      << "the text takes the map's room (the group display's column, when it is on)";
+  // The left column keeps the logo's width.
+  const int logo_column = mw->logo_layout_width() + 4;
+  EXPECT_EQ(mw->main_text_display->GetPosition().x, std::max(MConfig::GetGroupStatus() ? 164 : 0, logo_column))
+      << "the text takes the map's room (the group display's column, when it is on), not the logo's";
   mw->toggle_automap_display();
   EXPECT_EQ(MConfig::GetAutomapEnable(), 1);
   EXPECT_TRUE(display->IsShown());
-  EXPECT_EQ(mw->main_text_display->GetPosition().x, display->get_x_size() + 4);
+  EXPECT_EQ(mw->main_text_display->GetPosition().x, std::max(display->get_x_size() + 4, logo_column));
 
   // Floating, the frame's close box switches the map off and hides it.
   dock(LAYOUT_LEFT_BOTTOM, 0);
