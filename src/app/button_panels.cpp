@@ -1,5 +1,8 @@
 // The main window's button groups: creating them, the room they take in the
 // layout, placing them, and what a pressed button asks of the window.
+#include <algorithm>
+#include <vector>
+
 #include "app/main_window.h"
 #include "audio/audio_engine.h"
 #include "config/config_store.h"
@@ -7,8 +10,6 @@
 
 namespace {
 
-// Height of the function-key row.
-enum { FKEY_ROW_HEIGHT = 46 };
 
 // Presses go through the window's command path; then typing goes on in the
 // command line and the main display follows new text again.
@@ -65,7 +66,36 @@ void vesk_mw::add_button_layout_input(layout_input &in) const
     in.buttons_min_w = direction_buttons->get_min_xsize();
     in.buttons_min_h = direction_buttons->get_min_ysize();
   }
-  in.fkey_min_w = vesk_fkey_manager::calc_min_xsize(FKEY_ROW_HEIGHT);
+  // The rows are as high as the function keys need for two caption lines
+  // (the popup row alongside takes the same height).
+  in.button_row_height = in.fkey_buttons ? fkey_manager->row_height() : 46;
+  in.fkey_min_w = fkey_manager ? fkey_manager->row_width(in.button_row_height)
+                               : vesk_fkey_manager::calc_min_xsize(in.button_row_height);
+  // How far down the enabled hint buttons reach below the group's top.
+  in.hint_extent = 0;
+  if (hint_buttons) {
+    std::vector<bool> enabled;
+    for (vesk_command_button *b : hint_buttons->buttons)
+      enabled.push_back(b->is_enabled() != 0);
+    for (const button_place &p : hint_button_layout(enabled, 0, 0))
+      if (p.shown)
+        in.hint_extent = std::max(in.hint_extent, p.y + p.h);
+  }
+}
+
+void vesk_mw::button_rows_changed()
+{
+  if (!mw_constructor_finished)
+    return;
+  const layout_input in = gather_layout_input(0, 0);
+  const int need[4] = {in.fkey_min_w, in.hint_extent, in.popup_count, in.button_row_height};
+  if (std::equal(need, need + 4, button_rows_need))
+    return;
+  std::copy(need, need + 4, button_rows_need);
+  resize();
+  const wxSize minimum = GetMinClientSize(), now = GetClientSize();
+  if (now.x < minimum.x || now.y < minimum.y)
+    SetClientSize(wxSize(std::max(now.x, minimum.x), std::max(now.y, minimum.y)));
 }
 
 void vesk_mw::place_button_panels(const layout_result &r)

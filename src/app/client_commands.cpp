@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "audio/soundpack.h"
 #include "util/buffer.h"
 #include "util/debug_log.h"
 #include "util/strings.h"
@@ -159,7 +161,9 @@ void write_keyboard_help(command_output &out, bool logged_in)
       "\nControl Z         - freeze screen scrolling",
       "\nControl Q         - unfreeze screen scrolling",
       "\nControl -         - decrease font size",
-      "\nControl +         - increase font size",
+      "\nControl + or =    - increase font size",
+      "\nControl , or <    - decrease channel window size",
+      "\nControl . or >    - increase channel window size",
       "\nControl [         - decrease automap size",
       "\nControl ]         - increase automap size",
       "\nControl {         - decrease input window size",
@@ -205,7 +209,7 @@ void write_about(command_output &out, const char *launcher_version, const char *
   out.set_color(COLOR_NORMAL, COLOR_WHITE);
   out.write("\n");
   if (!server_version_requested)
-    out.write("\nUnable to retrieve server version.");
+    out.write("\nUnable to retrieve server version.\n");
   out.refresh();
 }
 
@@ -226,6 +230,56 @@ void write_help_unavailable(command_output &out, bool connected)
   out.set_color(COLOR_NORMAL, COLOR_WHITE);
   out.write("\n");
   out.refresh();
+}
+
+void write_command_report(command_output &out, const char *text)
+{
+  out.set_color(COLOR_NORMAL, COLOR_WHITE);
+  out.write("\n");
+  out.write(text ? text : "");
+  out.write("\n");
+  out.reset_colors();
+  out.refresh();
+}
+
+void write_sound_test_report(command_output &out, const char *argument, int result)
+{
+  // The name as the soundpack reads it: the argument's first word, shown
+  // without control characters and cut so that a long one stays one line.
+  std::string name;
+  for (const char *p = argument ? argument : ""; *p && *p != ' ' && *p != '\t' && *p != '\n'; ++p) {
+    if (name.size() >= 200) {
+      name += "...";
+      break;
+    }
+    unsigned char c = (unsigned char)*p;
+    name += (c < 0x20 || c == 0x7F) ? '?' : (char)c;
+  }
+  std::string text;
+  switch (result) {
+  case -1:
+    text = "Sound is off: tick Enable Sounds to hear //soundtest.";
+    break;
+  case SOUND_REQUEST_PLAYING:
+    text = "Playing sound '" + name + "'.";
+    break;
+  case SOUND_REQUEST_NO_NAME:
+    text = "Give the name of a sound: //soundtest <name>";
+    break;
+  case SOUND_REQUEST_REFUSED:
+    text = "Sound name '" + name + "' refused: it must stay inside the soundpack folder.";
+    break;
+  case SOUND_REQUEST_NOT_FOUND:
+    text = "Sound '" + name + "' not found in the soundpack (or its file does not play).";
+    break;
+  case SOUND_REQUEST_BUSY:
+    text = "Sound '" + name + "' is already playing as often as it may at once.";
+    break;
+  default:
+    text = "Sound '" + name + "' has a format the client cannot play.";
+    break;
+  }
+  write_command_report(out, text.c_str());
 }
 
 void dump_debug_logfile_status(command_output &out)

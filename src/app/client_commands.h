@@ -65,6 +65,14 @@ void write_about(command_output &out, const char *launcher_version, const char *
 // Basic or more help when it cannot come from the server.
 void write_help_unavailable(command_output &out, bool connected);
 
+// What a client command did, on a line of its own: the line a local echo
+// left open (the command separator) is ended first, and the text is ended
+// too, so the next text from the server starts on a new line.
+void write_command_report(command_output &out, const char *text);
+// What became of "//soundtest": `result` is a sound_request_result of the
+// soundpack, or -1 when the sound option is off and nothing was tried.
+void write_sound_test_report(command_output &out, const char *argument, int result);
+
 void dump_debug_logfile_status(command_output &out);
 void handle_debug_level_command(command_output &out, const char *argument);
 void handle_debug_filename_command(command_output &out, const char *argument);

@@ -53,6 +53,7 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
   }
   case CMD_BREAK:
     handle_async_control_break();
+    write_command_report(out, "Break sent");
     break;
   case CMD_HISTORY:
     history_display();
@@ -69,14 +70,16 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
     break;
   case CMD_CHANNEL_CLEAR:
     clear_channel_window();
-    display_refresh();
+    write_command_report(out, "Channel window cleared");
     break;
   case CMD_PING:
     send_ping();
+    write_command_report(out, "Ping sent");
     break;
   case CMD_ECHO:
     display_write("\n");
     display_write(m.argument ? m.argument : "");
+    display_write("\n");
     display_refresh();
     break;
   case CMD_DEBUG_LEVEL:
@@ -91,11 +94,11 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
     break;
   case CMD_ICONS:
     run_record("icons", m.argument ? m.argument : "");
+    write_command_report(out, "Icons record shown in the status bar");
     display_refresh();
     break;
   case CMD_SOUND_TEST:
-    run_record("sound", m.argument ? m.argument : "");
-    display_refresh();
+    write_sound_test_report(out, m.argument, sound_test(m.argument ? m.argument : ""));
     break;
   case CMD_TRUST:
     trust_refused_server_identity();

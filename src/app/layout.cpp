@@ -26,6 +26,7 @@ layout_result compute_layout(const layout_input &in)
   const int ax = in.automap_w, ay = in.automap_h;
   const bool map_docked_on = in.automap_docked && in.automap_enabled;
   const bool bottom_rows = in.fkey_buttons || in.popup_buttons;
+  const int rows_h = at_least_1(in.button_row_height);
 
   if (!in.automap_docked)
     out.floating_automap = place(0, 0, at_least_1(ax), at_least_1(ay));
@@ -55,7 +56,7 @@ layout_result compute_layout(const layout_input &in)
     if (in.group_display)
       out.group_display = place(2, top, at_least_1(width), at_least_1(in.group_h));
   } else if (in.layout == LAYOUT_LEFT_BOTTOM) {
-    int bottom = bottom_rows ? H - 48 : H - 2, width = 160;
+    int bottom = bottom_rows ? H - rows_h - 2 : H - 2, width = 160;
     if (map_docked_on) {
       out.automap = place(2, H - 2 - ay, at_least_1(ax), at_least_1(ay));
       bottom = H - ay - 12;
@@ -71,6 +72,11 @@ layout_result compute_layout(const layout_input &in)
       L = ax + 4;
     else if (in.group_display)
       L = 164;
+    // The logo keeps its place in the left column whatever else is there:
+    // the text column (the channel tabs along its top, the command line and
+    // the rows along its bottom) starts right of it.
+    if (in.logo_w > 0)
+      L = std::max(L, in.logo_w + 4);
   }
   if (R <= L)
     R = L + 1;
@@ -78,15 +84,15 @@ layout_result compute_layout(const layout_input &in)
   out.text_left = L;
   out.text_right = R;
 
-  int B = bottom_rows ? H - 46 : H;
+  int B = bottom_rows ? H - rows_h : H;
 
   int popup_x = L;
   if (in.fkey_buttons) {
-    out.fkey_row = place(L, B, at_least_1(in.fkey_min_w), 46);
+    out.fkey_row = place(L, B, at_least_1(in.fkey_min_w), rows_h);
     popup_x = L + in.fkey_min_w;
   }
   if (in.popup_buttons)
-    out.popup_row = place(popup_x, B, at_least_1(W - popup_x), 46);
+    out.popup_row = place(popup_x, B, at_least_1(W - popup_x), rows_h);
 
   if (in.status_bar) {
     B -= 21;

@@ -33,9 +33,15 @@ struct layout_input {
 
   // Sizes the panels ask for.
   int automap_w = 0, automap_h = 0;
+  // The logo's width: in Left Top and Left Bottom the logo sits in the left
+  // column (at its bottom and top), which is then at least this wide.
+  int logo_w = 0;
   int buttons_min_w = 0, buttons_min_h = 0;
   int group_h = 0;
-  int fkey_min_w = 0;  // for a height of 46
+  int button_row_height = 46;  // of the function-key and popup rows
+  int fkey_min_w = 0;          // at that height
+  int hint_extent = 0;  // how far the enabled hint buttons reach below their group's top
+  int popup_count = 0;  // buttons in the popup row
 };
 
 struct layout_result {

@@ -409,6 +409,7 @@ layout_input vesk_mw::gather_layout_input(int w, int h) const
     in.automap_w = global_automap_display->get_x_size();
     in.automap_h = global_automap_display->get_y_size();
   }
+  in.logo_w = logo_layout_width();
   add_button_layout_input(in);
   add_popup_layout_input(in);
   in.status_bar = status_bar && MConfig::GetStatusBar();

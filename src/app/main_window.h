@@ -183,6 +183,9 @@ public:
   // Sound (app/sound.cpp): the "sound" record plays an effect while the sound
   // option is on; the output starts with the window when the option is on.
   void handle_sound_record(const char *data);
+  // "//soundtest": plays the named effect like a "sound" record and returns
+  // what became of it (a sound_request_result), or -1 with the option off.
+  int sound_test(const char *data);
   void start_audio_at_startup();
   // The status display, status bar, sky bar and group display
   // (app/status_wiring.cpp): their records, their steps at login and
@@ -406,6 +409,12 @@ public:
   // Back to the disconnected look: direction buttons off, the hint buttons
   // offering "Connect" and "Quit".
   void button_panels_disconnected();
+  // A record changed the buttons of the rows or of the right column: when
+  // that changes the room they need, the window is laid out again and grows
+  // to its new minimum size if it is smaller.
+  void button_rows_changed();
+  // What the rows and the right column needed at the last check.
+  int button_rows_need[4] = {-1, -1, -1, -1};
   // The command line sent a function-key command.
   void function_key_sent(const char *command);
 
@@ -440,6 +449,9 @@ public:
   void mouse_event_handler(wxMouseEvent &event);
   // What a paint draws once the paint context is open.
   void paint_surface(wxDC &dc);
+  // The width the logo and the web host under it take, as the paint places
+  // them (the layout keeps the side layouts' left column that wide).
+  int logo_layout_width() const;
 
   // The command line's frame panel, created first of the panels.
   vesk_input_window *input_window = nullptr;

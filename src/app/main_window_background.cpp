@@ -74,6 +74,26 @@ void vesk_mw::repaint_handler(wxPaintEvent &)
   paint_surface(dc);
 }
 
+namespace {
+
+wxFont &host_font()
+{
+  if (!background_small_font)
+    background_small_font = new wxFont(9, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true,
+                                       wxEmptyString, wxFONTENCODING_DEFAULT);
+  return *background_small_font;
+}
+
+} // namespace
+
+int vesk_mw::logo_layout_width() const
+{
+  int tw = 0;
+  GetTextExtent(wxString(ombrith_web_host), &tw, nullptr, nullptr, nullptr, &host_font());
+  const int lw = ombrith_logo_bitmap ? ombrith_logo_bitmap->GetWidth() : 0;
+  return place_logo(2, 0, 0, lw, 0, tw, 0).logo_width;
+}
+
 void vesk_mw::paint_surface(wxDC &dc)
 {
   if (!background_bitmap) {
@@ -82,9 +102,7 @@ void vesk_mw::paint_surface(wxDC &dc)
   }
   dc.DrawBitmap(*background_bitmap, 0, 0, false);
 
-  if (!background_small_font)
-    background_small_font = new wxFont(9, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true,
-                                       wxEmptyString, wxFONTENCODING_DEFAULT);
+  host_font();
   int W = 0, H = 0;
   GetClientSize(&W, &H);
   dc.SetTextForeground(*wxWHITE);

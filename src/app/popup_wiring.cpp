@@ -62,7 +62,6 @@ public:
 main_window_popup_host popup_host_of_main_window;
 
 // Height of the popup-button row.
-enum { POPUP_ROW_HEIGHT = 46 };
 
 } // namespace
 
@@ -97,6 +96,7 @@ void vesk_mw::destroy_popup_panels()
 void vesk_mw::add_popup_layout_input(layout_input &in) const
 {
   in.popup_buttons = popup_manager && MConfig::GetPopupDisplay();
+  in.popup_count = popup_manager ? (int)popup_manager->lists.panel.size() : 0;
   in.channel_window = channel_window && MConfig::GetChannelWindow();
 }
 
@@ -105,7 +105,7 @@ void vesk_mw::place_popup_panels(const layout_result &r)
   if (popup_manager) {
     const layout_rect &p = r.popup_row;
     if (p.shown)
-      popup_manager->SetSize(p.x, p.y, p.w, POPUP_ROW_HEIGHT);
+      popup_manager->SetSize(p.x, p.y, p.w, p.h);
     popup_manager->Show(p.shown ? 1 : 0);
   }
   if (channel_window) {

@@ -22,3 +22,10 @@ void vesk_mw::handle_sound_record(const char *data)
   if (MConfig::GetSystemAudio())
     vesk_soundpack::Instance()->parse_audio_tag(data);
 }
+
+int vesk_mw::sound_test(const char *data)
+{
+  if (!MConfig::GetSystemAudio())
+    return -1;
+  return vesk_soundpack::Instance()->parse_audio_tag(data);
+}

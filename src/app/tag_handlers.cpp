@@ -69,14 +69,17 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_BCLEAR:
     if (hint_buttons)
       hint_buttons->clear();
+    button_rows_changed();
     break;
   case REC_FKEY_BUTTON:
     if (fkey_manager)
       fkey_manager->setup_button(name, data);
+    button_rows_changed();
     break;
   case REC_HINT_BUTTON:
     if (hint_buttons)
       hint_buttons->setup_button(name, data);
+    button_rows_changed();
     break;
   case REC_NCOMBAT:
     // The map leaves combat, then the enemy's bar is cleared.
@@ -121,6 +124,7 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   case REC_WINDOW_CREATE:
     if (popup_manager)
       popup_manager->create_window(data, length);
+    button_rows_changed();
     break;
   case REC_UNKNOWN:
     VESK_LOG(2, "Warning in vesk_mw::process_tagged_data(), no handler for tag '%s'.\n", name ? name : "(null)");

@@ -1,11 +1,14 @@
 #include "app/window_geometry.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "panels/popup_logic.h"
 
 namespace {
 
 // The fixed sizes of the layout rules (app/layout.cpp).
-enum { BUTTON_ROW_HEIGHT = 46, STATUS_BAR_HEIGHT = 21, STATUS_LINE_HEIGHT = 21, GROUP_WIDTH = 160 };
+enum { STATUS_BAR_HEIGHT = 21, STATUS_LINE_HEIGHT = 21, GROUP_WIDTH = 160 };
 
 // The smallest text-column height B (everything above the status display)
 // that leaves the text display text_min_h and, when the channel window is
@@ -31,12 +34,25 @@ void layout_minimum_client_size(const layout_input &in, int text_min_w, int text
 
   // Left column, text column, right column.
   int left = 0;
-  if (side_layout)
+  if (side_layout) {
     left = docked_map ? in.automap_w + 4 : (in.group_display ? GROUP_WIDTH + 4 : 0);
+    if (in.logo_w > 0)
+      left = std::max(left, in.logo_w + 4);
+  }
   int right = (in.direction_buttons || in.hint_buttons) ? in.buttons_min_w + 4 : 0;
   int w = left + text_min_w + right;
-  if (in.fkey_buttons)
-    w = std::max(w, left + std::max(in.fkey_min_w, 1) + (in.popup_buttons ? 1 : 0));
+  // The rows: the function keys, then every popup button, side by side.
+  if (rows) {
+    int row = in.fkey_buttons ? std::max(in.fkey_min_w, 1) : 0;
+    if (in.popup_buttons) {
+      int popups = 1;
+      const std::vector<button_place> places = popup_button_row(0, 0, 1 << 20, in.button_row_height, in.popup_count);
+      if (!places.empty())
+        popups = places.back().x + places.back().w;
+      row += popups;
+    }
+    w = std::max(w, left + row);
+  }
 
   // The text column from the bottom up.
   int status_display = 0;
@@ -44,7 +60,7 @@ void layout_minimum_client_size(const layout_input &in, int text_min_w, int text
     status_display = in.health_bar ? 2 * STATUS_LINE_HEIGHT : STATUS_LINE_HEIGHT;
   else if (in.health_bar || in.experience_bar)
     status_display = STATUS_LINE_HEIGHT;
-  int h = (rows ? BUTTON_ROW_HEIGHT : 0) + (in.status_bar ? STATUS_BAR_HEIGHT : 0) + std::max(in.input_height, 1) +
+  int h = (rows ? in.button_row_height : 0) + (in.status_bar ? STATUS_BAR_HEIGHT : 0) + std::max(in.input_height, 1) +
           status_display + text_column_min(in, text_min_h);
 
   // The right column: direction buttons from the top, hint buttons below
@@ -53,6 +69,13 @@ void layout_minimum_client_size(const layout_input &in, int text_min_w, int text
     h = std::max(h, in.buttons_min_h + 2 + (in.hint_buttons ? 3 : 0));
   else if (in.hint_buttons)
     h = std::max(h, 3);
+  // The rows pass under the right column: its buttons end above them.
+  if (rows && (in.direction_buttons || in.hint_buttons)) {
+    int column = in.direction_buttons ? 2 + in.buttons_min_h : 0;
+    if (in.hint_buttons)
+      column = std::max(column, (in.direction_buttons ? in.buttons_min_h + 4 : 2) + in.hint_extent);
+    h = std::max(h, column + 2 + in.button_row_height);
+  }
 
   // The left column: a docked automap and the group display below (Left
   // Top) or above (Left Bottom) it.
@@ -65,7 +88,7 @@ void layout_minimum_client_size(const layout_input &in, int text_min_w, int text
       if (docked_map)
         column = std::max(column, in.automap_h + 12 + group);
       else
-        column = group + 2 + (in.layout == LAYOUT_LEFT_BOTTOM && rows ? BUTTON_ROW_HEIGHT : 0);
+        column = group + 2 + (in.layout == LAYOUT_LEFT_BOTTOM && rows ? in.button_row_height : 0);
     }
     h = std::max(h, column);
   }

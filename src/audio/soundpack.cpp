@@ -420,7 +420,7 @@ vesk_sound_effect *vesk_soundpack::get_sound_data(const char *requested)
   return result;
 }
 
-void vesk_soundpack::parse_audio_tag(const char *payload)
+sound_request_result vesk_soundpack::parse_audio_tag(const char *payload)
 {
   if (!payload)
     payload = "";
@@ -428,23 +428,30 @@ void vesk_soundpack::parse_audio_tag(const char *payload)
   for (const char *p = payload; *p && *p != '\t' && *p != '\n' && *p != ' ' && name.length < Buffer::capacity - 1;
        ++p)
     name.append_char(*p);
+  if (name.length == 0) {
+    refuse_sound_name(name.text);
+    return SOUND_REQUEST_NO_NAME;
+  }
   if (refuse_sound_name(name.text))
-    return;
+    return SOUND_REQUEST_REFUSED;
   vesk_sound_effect *e = get_sound_data(name.text);
   if (!e) {
     VESK_LOG(1, "vesk_soundpack::parse_audio_tag - no sound available for '%s'\n", payload);
-    return;
+    return SOUND_REQUEST_NOT_FOUND;
   }
   vesk_audio_object::clear_queues();
   if (e->counter.get() >= SOUND_MAX_PLAYOUTS) {
     VESK_LOG(3, "vesk_soundpack::parse_audio_tag() - too many simultaneous playouts of '%s'\n", e->name);
-    return;
+    return SOUND_REQUEST_BUSY;
   }
-  if (e->channels == 2)
+  if (e->channels == 2) {
     new vesk_audio_playout_stereo_memory(e->data, e->size, &e->counter);
-  else if (e->channels == 1)
+  } else if (e->channels == 1) {
     new vesk_audio_playout_mono_memory(e->data, e->size, &e->counter);
-  else
+  } else {
     VESK_LOG(1, "vesk_soundpack::parse_audio_tag() - data for '%s' has %d channel format?\n", e->name, e->channels);
+    return SOUND_REQUEST_BAD_FORMAT;
+  }
+  return SOUND_REQUEST_PLAYING;
 }
 

@@ -36,6 +36,16 @@ enum {
   SOUND_MAX_UNKNOWN_NAMES = 4096,
 };
 
+// What became of a request to play a sound.
+enum sound_request_result {
+  SOUND_REQUEST_PLAYING,
+  SOUND_REQUEST_NO_NAME,      // the payload names no sound
+  SOUND_REQUEST_REFUSED,      // the name may not become a path under the soundpack
+  SOUND_REQUEST_NOT_FOUND,    // no file for the name, or a file that does not decode
+  SOUND_REQUEST_BUSY,         // the effect already plays as often as it may at once
+  SOUND_REQUEST_BAD_FORMAT,   // decoded with a channel count the mixer cannot play
+};
+
 class vesk_sound_effect {
 public:
   explicit vesk_sound_effect(const char *key);
@@ -84,8 +94,9 @@ public:
   vesk_soundpack(const vesk_soundpack &) = delete;
   vesk_soundpack &operator=(const vesk_soundpack &) = delete;
 
-  // Plays the effect named by the payload's first word.
-  void parse_audio_tag(const char *payload);
+  // Plays the effect named by the payload's first word and says what
+  // became of the request.
+  sound_request_result parse_audio_tag(const char *payload);
   // The loaded effect of a name, or null (not found, unusable or refused).
   vesk_sound_effect *get_sound_data(const char *name);
   // The effect with this key, created not loaded if missing.

@@ -143,14 +143,24 @@ line_key_action with_ctrl(const line_key_event &key, const line_key_context &con
     return make(KEY_PASS);
   case WXK_ESCAPE:
     return make(KEY_ESCAPE);
+  // The font size. On many keyboards + is Shift with the = key, so Shift
+  // does not change what these keys do.
   case '+':
   case '=':
   case WXK_NUMPAD_ADD:
-    return make(key.shift ? KEY_CHANNEL_TALLER : KEY_ZOOM_IN);
+    return make(KEY_ZOOM_IN);
   case '-':
   case '_':
   case WXK_NUMPAD_SUBTRACT:
-    return make(key.shift ? KEY_CHANNEL_LOWER : KEY_ZOOM_OUT);
+    return make(KEY_ZOOM_OUT);
+  // The channel window's height: comma and period, which keep their meaning
+  // with Shift (< and > on many keyboards) and collide with no other key.
+  case ',':
+  case '<':
+    return make(KEY_CHANNEL_LOWER);
+  case '.':
+  case '>':
+    return make(KEY_CHANNEL_TALLER);
   case 'P':
     return toggle_option(OPTION_HPBAR);
   case 'M':

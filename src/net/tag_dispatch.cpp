@@ -82,6 +82,8 @@ dirs_record parse_dirs_record(const char *data)
   return d;
 }
 
+bool exits_value_is_valid(int exits) { return exits >= 0 && (exits & ~1023) == 0; }
+
 event_kind classify_event(const char *data, const char **rest)
 {
   if (!data)

@@ -51,6 +51,10 @@ struct dirs_record {
   int exits;
 };
 dirs_record parse_dirs_record(const char *data);
+// Whether an exits value names only exits (north to down, bits 1 to 512).
+// A malformed exits word (one letter, letters outside A-Z...) gives a value
+// that does not, and every receiver refuses it alike.
+bool exits_value_is_valid(int exits);
 
 enum event_kind { EVENT_COLORFLASH, EVENT_MCPONG, EVENT_NEWCREATE, EVENT_LOGOFF, EVENT_UNKNOWN };
 // *rest gets the text after the first word of a colour flash event.

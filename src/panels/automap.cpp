@@ -8,6 +8,7 @@
 #include "gfx/focus_return.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
+#include "net/tag_dispatch.h"
 #include "panels/automap_draw.h"
 #include "util/debug_log.h"
 
@@ -82,6 +83,12 @@ void vesk_automap_renderer::walk_fail(const char *data) { model.walk_fail(data);
 
 void vesk_automap_renderer::set_exits(int mask)
 {
+  // The same refusal as the direction buttons': a malformed exits word
+  // lights no arrow and leaves the last good exits in place.
+  if (!exits_value_is_valid(mask)) {
+    VESK_LOG(2, "Warning in vesk_automap_renderer::set_exits(), bogus exits value %d.  Ignoring.\n", mask);
+    return;
+  }
   if (model.exits_mask == mask)
     return;
   model.set_exits(mask);

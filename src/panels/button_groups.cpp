@@ -1,8 +1,12 @@
 #include "panels/button_groups.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "gfx/display_globals.h"
+#include "gfx/font.h"
+#include "net/tag_dispatch.h"
 #include "util/debug_log.h"
 
 // ---------------------------------------------------------------------------
@@ -46,7 +50,7 @@ void vesk_direction_buttons::disable()
 
 void vesk_direction_buttons::enable(int exits)
 {
-  if (exits < 0 || (exits & ~DIRECTION_EXITS_VALID)) {
+  if (!exits_value_is_valid(exits)) {
     VESK_LOG(2, "Warning in vesk_direction_buttons::enable(), bogus exits value %d.  Ignoring.\n", exits);
     return;
   }
@@ -249,9 +253,31 @@ void vesk_fkey_manager::show_handler(int s)
     b->Show(s != 0);
 }
 
+int vesk_fkey_manager::row_height() const
+{
+  int key_height = 0, line_height = 0;
+  if (global_button_small_font)
+    global_button_small_font->GetTextSize("F8", nullptr, &key_height);
+  if (global_button_large_font)
+    global_button_large_font->GetCharacterSize('A', nullptr, &line_height);
+  return fkey_row_height(fkey_button_side(key_height, line_height));
+}
+
+std::vector<int> vesk_fkey_manager::button_widths(int h) const
+{
+  const int side = std::max(h - 5, 1);
+  const char_width_fn widths = font_char_widths(global_button_large_font);
+  std::vector<int> out;
+  for (const vesk_fkey_button *b : buttons)
+    out.push_back(fkey_button_width(widths, b->label.c_str(), side, FKEY_MAX_WIDTH_SQUARES * side));
+  return out;
+}
+
+int vesk_fkey_manager::row_width(int h) const { return fkey_min_width(h, button_widths(h)); }
+
 void vesk_fkey_manager::resize()
 {
-  std::vector<button_place> places = fkey_button_layout(x, y, height);
+  std::vector<button_place> places = fkey_button_layout(x, y, height, button_widths(height));
   for (int i = 0; i < FKEY_BUTTON_COUNT; ++i) {
     const button_place &p = places[(size_t)i];
     buttons[i]->SetSize(p.x, p.y, p.w, p.h);

@@ -6,6 +6,8 @@
 #ifndef OMBRITH_PANELS_BUTTON_GROUPS_H
 #define OMBRITH_PANELS_BUTTON_GROUPS_H
 
+#include <vector>
+
 #include "gfx/embedded_window.h"
 #include "panels/buttons.h"
 
@@ -75,6 +77,12 @@ public:
   void enable_buttons(int flag);
   void clear_buttons();
   static int calc_min_xsize(int height) { return fkey_min_width(height); }
+  // The height the row needs so that two caption lines in the large button
+  // font fit under the key text (at least 46), and the width it needs at
+  // that height so that every caption shows whole (each button as wide as
+  // its caption needs, up to three squares).
+  int row_height() const;
+  int row_width(int height) const;
 
   // The command line sent a function-key command: its button shows the
   // press for a moment. Only the plain keys F1 to F8 have buttons.
@@ -86,6 +94,10 @@ public:
 
   // F1 to F8 at indexes 0 to 7.
   vesk_fkey_button *buttons[FKEY_BUTTON_COUNT];
+
+private:
+  // The widths of the buttons in a row `height` high.
+  std::vector<int> button_widths(int height) const;
 };
 
 // How long a key press shows on its button.

@@ -160,6 +160,60 @@ fkey_caption fit_fkey_caption(const char_width_fn &char_width, const char *label
   return out;
 }
 
+int fkey_caption_width(int button_width) { return button_width - 2; }
+
+namespace {
+
+int fkey_row_height_side(int height) { return std::max(height - 5, 1); }
+
+} // namespace
+
+namespace {
+
+// The words of a text joined by single spaces.
+std::string words_of(const std::string &text)
+{
+  std::string out;
+  bool gap = false;
+  for (char c : text) {
+    if (is_white(c)) {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap)
+      out += ' ';
+    gap = false;
+    out += c;
+  }
+  return out;
+}
+
+} // namespace
+
+bool fkey_caption_is_whole(const fkey_caption &caption, const char *label)
+{
+  return words_of(caption.line1 + " " + caption.line2) == words_of(label ? label : "");
+}
+
+int fkey_button_width(const char_width_fn &char_width, const char *label, int side, int max_width)
+{
+  max_width = std::max(max_width, side);
+  for (int w = side; w < max_width; ++w)
+    if (fkey_caption_is_whole(fit_fkey_caption(char_width, label, fkey_caption_width(w)), label))
+      return w;
+  return max_width;
+}
+
+int fkey_button_side(int key_text_height, int line_height)
+{
+  // The first line starts one pixel below the key text's height (the key
+  // text itself starts at y = 2 and keeps its blank bottom row there), the
+  // second right under the first (the button draws them so).
+  return std::max(key_text_height + 1 + 2 * line_height + 2, fkey_row_height_side(46));
+}
+
+int fkey_row_height(int side) { return side + 5; }
+
 // Down and Up side by side on top, then the compass rose in three rows.
 const direction_button_def direction_buttons_table[DIRECTION_BUTTON_COUNT] = {
     {"NW", "nwest", 128, 0, 33, 31, 31}, {"N", "north", 1, 33, 33, 31, 31},  {"NE", "neast", 2, 66, 33, 31, 31},
@@ -204,7 +258,7 @@ std::vector<button_place> hint_button_layout(const std::vector<bool> &enabled, i
 
 std::vector<button_place> fkey_button_layout(int x, int y, int height)
 {
-  const int side = std::max(height - 5, 1);
+  const int side = fkey_row_height_side(height);
   std::vector<button_place> out(FKEY_BUTTON_COUNT);
   for (int i = 0; i < FKEY_BUTTON_COUNT; ++i) {
     button_place &p = out[(size_t)i];
@@ -218,6 +272,29 @@ std::vector<button_place> fkey_button_layout(int x, int y, int height)
 }
 
 int fkey_min_width(int height) { return 8 * height - 10; }
+
+std::vector<button_place> fkey_button_layout(int x, int y, int height, const std::vector<int> &widths)
+{
+  std::vector<button_place> out = fkey_button_layout(x, y, height);
+  int left = x + 3;
+  for (int i = 0; i < FKEY_BUTTON_COUNT; ++i) {
+    button_place &p = out[(size_t)i];
+    if ((size_t)i < widths.size())
+      p.w = std::max(p.w, widths[(size_t)i]);
+    p.x = left;
+    left += p.w + 3;
+  }
+  return out;
+}
+
+int fkey_min_width(int height, const std::vector<int> &widths)
+{
+  // The square row's spare pixels at its right end are kept.
+  const std::vector<button_place> row = fkey_button_layout(0, 0, height, widths);
+  const std::vector<button_place> square = fkey_button_layout(0, 0, height);
+  const int spare = fkey_min_width(height) - (square.back().x + square.back().w);
+  return row.back().x + row.back().w + spare;
+}
 
 button_image_style text_button_style(button_image image, bool toggle_mode, bool highlighted)
 {

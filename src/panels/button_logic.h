@@ -72,6 +72,27 @@ struct fkey_caption {
 };
 fkey_caption fit_fkey_caption(const char_width_fn &char_width, const char *label, int width);
 
+// The caption's lines start 2 pixels in from the button's left edge and keep
+// 2 pixels off its right edge (the shading): the width fit_fkey_caption gets
+// for a button `button_width` wide.
+int fkey_caption_width(int button_width);
+
+// Whether the caption shows every word of the label (the lines may break
+// differently from the label's own white space, nothing else).
+bool fkey_caption_is_whole(const fkey_caption &caption, const char *label);
+
+// How wide a function-key button must be for its label to show whole on at
+// most two lines: the smallest width from `side` up to `max_width` that
+// does; `max_width` when none does (the caption is then cut there).
+int fkey_button_width(const char_width_fn &char_width, const char *label, int side, int max_width);
+
+// The side of a square function-key button that holds the key text (its
+// height) and under it two caption lines of `line_height`, clear of the
+// 2-pixel shading at the bottom; never below the 41 pixels of a row 46 high.
+int fkey_button_side(int key_text_height, int line_height);
+// The height of the function-key row for buttons of that side.
+int fkey_row_height(int side);
+
 // ---------------------------------------------------------------------------
 // Direction buttons
 
@@ -85,8 +106,6 @@ struct direction_button_def {
 extern const direction_button_def direction_buttons_table[DIRECTION_BUTTON_COUNT];
 enum { DIRECTION_OUT = 4 };
 enum { DIRECTION_GROUP_WIDTH = 97, DIRECTION_GROUP_HEIGHT = 130 };
-// The bits an exits mask may carry (north to down); anything else is not an exit.
-enum { DIRECTION_EXITS_VALID = 1023 };
 
 // Whether button `index` is lit for the exits mask; -1 when the mask does not
 // decide it (Out keeps its highlight).
@@ -109,6 +128,13 @@ std::vector<button_place> hint_button_layout(const std::vector<bool> &enabled, i
 std::vector<button_place> fkey_button_layout(int x, int y, int height);
 // The width the row needs for its height.
 int fkey_min_width(int height);
+// The row with buttons as tall as in the square row and as wide as `widths`
+// says (a width below the height's square side counts as that side), 3
+// pixels apart; and the width that row needs.
+std::vector<button_place> fkey_button_layout(int x, int y, int height, const std::vector<int> &widths);
+int fkey_min_width(int height, const std::vector<int> &widths);
+// The widest function-key button, in squares of the row.
+enum { FKEY_MAX_WIDTH_SQUARES = 3 };
 
 // ---------------------------------------------------------------------------
 // Images

@@ -386,7 +386,8 @@ void vesk_fkey_button::construct_formatted_display_string(const char *text)
 {
   line1.clear();
   line2.clear();
-  fkey_caption fitted = fit_fkey_caption(font_char_widths(global_button_large_font), text, bitmap->GetWidth());
+  fkey_caption fitted =
+      fit_fkey_caption(font_char_widths(global_button_large_font), text, fkey_caption_width(bitmap->GetWidth()));
   line1 = fitted.line1.c_str();
   line2 = fitted.line2.c_str();
 }

@@ -300,9 +300,9 @@ void vesk_channel_window::add_channel_windows(channel &c)
     const std::string start = " \nTabbed display for channel '" + c.name + "'\n";
     c.display->write(start.c_str());
   }
+  // Only the tab says what it is: a tooltip on the display would come up
+  // over the channel's text whenever the pointer rests there.
   c.tab->SetToolTip(tooltip);
-  c.display->SetToolTip(tooltip);
-  c.display->text_control->SetToolTip(tooltip);
 }
 
 void vesk_channel_window::clear_divert_channel()

@@ -88,7 +88,9 @@ void vesk_popup_window::set_refresh_command(const char *command)
 
 void vesk_popup_window::cmd_refresh()
 {
-  if (host && !refresh_command.empty())
+  // An empty refresh command goes out too, as an empty line: a server may
+  // take the blank line as its cue to fill the window.
+  if (host)
     host->send_command(refresh_command.c_str());
 }
 

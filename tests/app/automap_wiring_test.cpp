@@ -3,6 +3,7 @@
 // it, a click on its arrows, and the end of a connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "app/gui_app.h"
 #include "app/main_window.h"
+#include "panels/button_groups.h"
 #include "automap_payload.h"
 #include "config/config_store.h"
 #include "display_text.h"
@@ -164,12 +166,14 @@ TEST_F(AutomapWiring, SwitchedOnAndOff)
   mw->set_automap_display_enable(0);
   EXPECT_EQ(MConfig::GetAutomapEnable(), 0);
   EXPECT_FALSE(display->IsShown());
-  EXPECT_EQ(mw->main_text_display->GetPosition().x, MConfig::GetGroupStatus() ? 164 : 0)
-      << "the text takes the map's room (the group display's column, when it is on)";
+  // The left column keeps the logo's width.
+  const int logo_column = mw->logo_layout_width() + 4;
+  EXPECT_EQ(mw->main_text_display->GetPosition().x, std::max(MConfig::GetGroupStatus() ? 164 : 0, logo_column))
+      << "the text takes the map's room (the group display's column, when it is on), not the logo's";
   mw->toggle_automap_display();
   EXPECT_EQ(MConfig::GetAutomapEnable(), 1);
   EXPECT_TRUE(display->IsShown());
-  EXPECT_EQ(mw->main_text_display->GetPosition().x, display->get_x_size() + 4);
+  EXPECT_EQ(mw->main_text_display->GetPosition().x, std::max(display->get_x_size() + 4, logo_column));
 
   // Floating, the frame's close box switches the map off and hides it.
   dock(LAYOUT_LEFT_BOTTOM, 0);
@@ -236,6 +240,15 @@ TEST_F(AutomapWiring, RecordsFeedTheMap)
   EXPECT_EQ(display->combat_mode, 0);
   record("dirs", "on BQ");
   EXPECT_EQ(r->model.exits_mask, 48);
+  // A malformed exits word: the map refuses it as the direction buttons do,
+  // and both keep the last good exits (S and SW lit, N not).
+  ASSERT_NE(mw->direction_buttons, nullptr);
+  for (const char *word : {"on B", "on bq", "on @A", "off ~~"}) {
+    record("dirs", word);
+    EXPECT_EQ(r->model.exits_mask, 48) << word;
+    EXPECT_EQ(mw->direction_buttons->buttons[7]->highlight, 1) << word;
+    EXPECT_EQ(mw->direction_buttons->buttons[1]->highlight, 0) << word;
+  }
 
   // The connection ends: no map, no area name, no combat.
   record("combat");

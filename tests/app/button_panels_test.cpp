@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/rawbmp.h>
 
@@ -19,6 +21,8 @@
 #include "gfx/themes.h"
 #include "input/line_edit.h"
 #include "panels/button_groups.h"
+#include "panels/popup_windows.h"
+#include "display_text.h"
 #include "test_support.h"
 #include "text/ansi_display.h"
 #include "util/debug_log.h"
@@ -154,12 +158,15 @@ TEST_F(ButtonPanels, OptionsPlaceTheGroups)
   record("b1", "Look\nlook");
   EXPECT_EQ(mw->hint_buttons->buttons[0]->GetPosition(), wxPoint(W - 99, 134 + 16));
 
-  // The function-key row under the text, left.
+  // The function-key row under the text, left, as high as two caption
+  // lines in the button font need (at least 46).
   MConfig::SetFkeyButton(1);
+  const int row = mw->fkey_manager->row_height();
+  EXPECT_GE(row, 46);
   EXPECT_TRUE(mw->fkey_manager->buttons[0]->IsShown());
-  EXPECT_EQ(mw->fkey_manager->buttons[0]->GetPosition(), wxPoint(L + 3, H - 46 + 3));
-  EXPECT_EQ(mw->fkey_manager->buttons[0]->GetSize(), wxSize(41, 41));
-  EXPECT_LE(mw->input_window->GetPosition().y + mw->input_window->GetSize().y, H - 46);
+  EXPECT_EQ(mw->fkey_manager->buttons[0]->GetPosition(), wxPoint(L + 3, H - row + 3));
+  EXPECT_EQ(mw->fkey_manager->buttons[0]->GetSize(), wxSize(row - 5, row - 5));
+  EXPECT_LE(mw->input_window->GetPosition().y + mw->input_window->GetSize().y, H - row);
 
   // All off: the text takes the whole width.
   MConfig::SetDirectionButton(0);
@@ -169,6 +176,61 @@ TEST_F(ButtonPanels, OptionsPlaceTheGroups)
   EXPECT_FALSE(mw->hint_buttons->buttons[0]->IsShown());
   EXPECT_FALSE(mw->fkey_manager->buttons[0]->IsShown());
   EXPECT_EQ(text_right(), W);
+}
+
+// Every button group on, twelve hint buttons, the demo world's function keys
+// and three popups: shrunk to its smallest, the window shows every button,
+// no two overlapping and each inside the window.
+TEST_F(ButtonPanels, ButtonsNeverOverlapAtTheMinimumSize)
+{
+  // No tick: its connect would fail and put the disconnected buttons back.
+  mw->main_timer.Stop();
+  mw->ping_timer.Stop();
+  mw->save_timer.Stop();
+  MConfig::SetDirectionButton(1);
+  MConfig::SetHintButton(1);
+  MConfig::SetFkeyButton(1);
+  MConfig::SetPopupDisplay(1);
+  record("login", "Thorin");
+  for (int i = 1; i <= HINT_BUTTON_COUNT; ++i) {
+    const std::string n = std::to_string(i);
+    record(("b" + n).c_str(), ("Hint " + n + "\nhint " + n).c_str());
+  }
+  const char *const captions[] = {"Look", "Exits", "Score", "Who", "Time", "Say hello", "Show map", "Help"};
+  for (int i = 0; i < FKEY_BUTTON_COUNT; ++i)
+    record(("bf" + std::to_string(i + 1)).c_str(), captions[i]);
+  for (const char *name : {"who", "news", "quests"})
+    record("window_create", (std::string(name) + "\n" + name + "\n40 10\n" + name + "\n").c_str());
+  mw->Show();
+  mw->SetClientSize(100, 60);
+  for (int i = 0; i < 20; ++i) {
+    wxYield();
+    wxMilliSleep(5);
+  }
+  const wxSize client = mw->GetClientSize();
+  EXPECT_GE(client.x, mw->GetMinClientSize().x);
+  EXPECT_GE(client.y, mw->GetMinClientSize().y);
+
+  std::vector<std::pair<std::string, wxRect>> shown;
+  auto add = [&](const std::string &name, wxWindow *w) {
+    EXPECT_TRUE(w->IsShown()) << name;
+    shown.push_back({name, w->GetRect()});
+  };
+  for (int i = 0; i < DIRECTION_BUTTON_COUNT; ++i)
+    add("direction " + std::to_string(i), mw->direction_buttons->buttons[i]);
+  for (int i = 0; i < HINT_BUTTON_COUNT; ++i)
+    add("hint " + std::to_string(i + 1), mw->hint_buttons->buttons[i]);
+  for (int i = 0; i < FKEY_BUTTON_COUNT; ++i)
+    add("F" + std::to_string(i + 1), mw->fkey_manager->buttons[i]);
+  ASSERT_EQ(mw->popup_manager->lists.panel.size(), 3u);
+  for (vesk_popup_button *b : mw->popup_manager->lists.panel)
+    add("popup " + b->caption(), b);
+  const wxRect area(0, 0, client.x, client.y);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_TRUE(area.Contains(shown[i].second)) << shown[i].first;
+    for (size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(shown[i].second.Intersects(shown[j].second)) << shown[i].first << " and " << shown[j].first;
+  }
 }
 
 TEST_F(ButtonPanels, DisconnectedClientOffersConnectAndQuit)

@@ -5,8 +5,15 @@
 #include "main_window_fixture.h"
 
 #include <cstdio>
+#include <string>
 
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include "app/layout.h"
 #include "gfx/font.h"
+#include "panels/automap.h"
 #include "panels/channel_window.h"
 
 namespace {
@@ -238,4 +245,76 @@ TEST_F(Channels, ShownOnlyWhileLoggedInAndTheConnectionsEndStopsTheDivert)
   receive("next session\n");
   EXPECT_TRUE(main_shows("next session\n"));
   EXPECT_FALSE(channel_shows("gossip", "next session"));
+}
+
+// The tab says which channel it shows; the channel's text has no tooltip
+// over it.
+TEST_F(Channels, TheTooltipBelongsToTheTabOnly)
+{
+  open_logged_in();
+  receive(chdiv("gossip") + "Bran says hello\n" + chudiv());
+  for (const char *name : {"gossip", "(all)"}) {
+    channel *c = ch(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_FALSE(c->tab->GetToolTipText().empty()) << name;
+    EXPECT_EQ(c->display->GetToolTip(), nullptr) << name;
+    EXPECT_EQ(c->display->text_control->GetToolTip(), nullptr) << name;
+  }
+  EXPECT_EQ(ch("gossip")->tab->GetToolTipText(), "Tabbed display for channel 'gossip'.");
+}
+
+// Left Bottom puts the logo at the top of the left column. With the channel
+// tabs on and the map hidden or in its own frame, no window lies over the
+// logo, and the screen shows its white letters there.
+TEST_F(Channels, TheTabsLeaveTheLogoUncovered)
+{
+  open_logged_in();
+  MConfig::SetLayout(LAYOUT_LEFT_BOTTOM);
+  receive(chdiv("gossip") + "Bran says hello\n" + chudiv());
+  mw->Show();
+  for (const char *state : {"map shown", "map hidden", "map undocked"}) {
+    SCOPED_TRACE(state);
+    if (std::string(state) == "map hidden") {
+      mw->set_automap_display_enable(0);
+    } else if (std::string(state) == "map undocked") {
+      mw->set_automap_display_enable(1);
+      MConfig::SetAutomapDocked(0);
+      mw->set_automap_dock_state();
+      // The map's own frame stays clear of the main window here: where it
+      // opens is not this test's concern.
+      global_automap_frame->Move(mw->GetRect().GetRight() + 50, 50);
+    }
+    mw->resize();
+    mw->Refresh();
+    for (int i = 0; i < 20; ++i) {
+      wxYield();
+      wxMilliSleep(5);
+    }
+    // The logo's rectangle as the paint placed it.
+    ASSERT_EQ(mw->logo_x, 0);
+    ASSERT_EQ(mw->logo_y, 0);
+    const wxRect logo(mw->logo_x, mw->logo_y, mw->logo_width, mw->logo_height);
+    ASSERT_GT(logo.width, 0);
+    ASSERT_TRUE(ch("gossip")->tab->IsShown());
+    for (wxWindow *child : mw->GetChildren()) {
+      if (child->IsShown() && !child->IsTopLevel()) {
+        EXPECT_FALSE(child->GetRect().Intersects(logo)) << child->GetName() << " parent " << child->GetParent()->GetName() << " at " << child->GetRect().x << ","
+                                                        << child->GetRect().y;
+      }
+    }
+
+    // What the screen shows there: the logo's white letters.
+    wxBitmap grab(logo.width, logo.height, 24);
+    {
+      wxClientDC from(mw);
+      wxMemoryDC to(grab);
+      to.Blit(0, 0, logo.width, logo.height, &from, logo.x, logo.y);
+    }
+    const wxImage image = grab.ConvertToImage();
+    int white = 0;
+    for (int y = 0; y < 43 && y < image.GetHeight(); ++y)
+      for (int x = 2; x < image.GetWidth(); ++x)
+        white += image.GetRed(x, y) == 255 && image.GetGreen(x, y) == 255 && image.GetBlue(x, y) == 255;
+    EXPECT_GT(white, 100);
+  }
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <wx/defs.h>
 #include <vector>
 
 #include "app/client_commands.h"
+#include "audio/soundpack.h"
+#include "input/line_keys.h"
 #include "test_support.h"
 #include "util/debug_log.h"
 
@@ -131,6 +135,84 @@ TEST(ClientCommands, HelpTexts)
   EXPECT_NE(keys_in.text().find(separator), std::string::npos);
 }
 
+// Every Ctrl shortcut the key list names does what the list says, pressed as
+// a US keyboard delivers it: the toolkit reports the unshifted key with the
+// Shift flag, so Control + arrives as = with Shift and Control { as [ with
+// Shift.
+TEST(ClientCommands, KeyListMatchesTheKeys)
+{
+  recording_output keys;
+  write_keyboard_help(keys, true);
+  const std::string list = keys.text();
+  struct row {
+    const char *line;  // the key list's line, up to the description
+    int code;
+    bool shift;
+    line_key_action_kind kind;
+  };
+  const row rows[] = {
+      {"\nControl -         - decrease font size", '-', false, KEY_ZOOM_OUT},
+      {"\nControl + or =    - increase font size", '=', true, KEY_ZOOM_IN},
+      {"\nControl + or =    - increase font size", '=', false, KEY_ZOOM_IN},
+      {"\nControl + or =    - increase font size", WXK_NUMPAD_ADD, false, KEY_ZOOM_IN},
+      {"\nControl , or <    - decrease channel window size", ',', false, KEY_CHANNEL_LOWER},
+      {"\nControl , or <    - decrease channel window size", ',', true, KEY_CHANNEL_LOWER},
+      {"\nControl . or >    - increase channel window size", '.', false, KEY_CHANNEL_TALLER},
+      {"\nControl . or >    - increase channel window size", '.', true, KEY_CHANNEL_TALLER},
+      {"\nControl [         - decrease automap size", '[', false, KEY_AUTOMAP_SMALLER},
+      {"\nControl ]         - increase automap size", ']', false, KEY_AUTOMAP_LARGER},
+      {"\nControl {         - decrease input window size", '[', true, KEY_INPUT_LOWER},
+      {"\nControl }         - increase input window size", ']', true, KEY_INPUT_TALLER},
+      {"\nControl M         - toggle automap window", 'M', false, KEY_TOGGLE_AUTOMAP},
+      {"\nControl K         - erase/kill current line", 'K', false, KEY_CLEAR},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.line);
+    EXPECT_NE(list.find(r.line), std::string::npos);
+    line_key_event k;
+    k.key_code = r.code;
+    k.ctrl = true;
+    k.shift = r.shift;
+    line_key_state state;
+    EXPECT_EQ(decide_line_key(state, k, line_key_context()).kind, r.kind);
+  }
+}
+
+// What a client command that shows nothing else reports: a line of its own,
+// ended, so that a separator before it is closed and the server's next line
+// starts on a new line.
+TEST(ClientCommands, ReportsAreWholeLines)
+{
+  recording_output ping;
+  write_command_report(ping, "Ping sent");
+  EXPECT_EQ(ping.text(), "\nPing sent\n");
+  EXPECT_EQ(ping.calls.back(), "F");
+
+  const struct {
+    const char *argument;
+    int result;
+    const char *text;
+  } rows[] = {
+      {"demo/nosuch", SOUND_REQUEST_NOT_FOUND,
+       "\nSound 'demo/nosuch' not found in the soundpack (or its file does not play).\n"},
+      {"../../etc/passwd", SOUND_REQUEST_REFUSED,
+       "\nSound name '../../etc/passwd' refused: it must stay inside the soundpack folder.\n"},
+      {"demo/bell 3", SOUND_REQUEST_PLAYING, "\nPlaying sound 'demo/bell'.\n"},
+      {"demo/bell", SOUND_REQUEST_BUSY, "\nSound 'demo/bell' is already playing as often as it may at once.\n"},
+      {"", SOUND_REQUEST_NO_NAME, "\nGive the name of a sound: //soundtest <name>\n"},
+      {nullptr, SOUND_REQUEST_NO_NAME, "\nGive the name of a sound: //soundtest <name>\n"},
+      {"demo/bell", -1, "\nSound is off: tick Enable Sounds to hear //soundtest.\n"},
+      // Control characters are not written to the display.
+      {"a\x1b[2Jb", SOUND_REQUEST_REFUSED,
+       "\nSound name 'a?[2Jb' refused: it must stay inside the soundpack folder.\n"},
+  };
+  for (const auto &r : rows) {
+    recording_output out;
+    write_sound_test_report(out, r.argument, r.result);
+    EXPECT_EQ(out.text(), r.text) << (r.argument ? r.argument : "(none)");
+  }
+}
+
 TEST(ClientCommands, AboutText)
 {
   recording_output offline;
@@ -139,7 +221,7 @@ TEST(ClientCommands, AboutText)
   EXPECT_NE(t.find("\nOmbrith Client Version: 1.096-mst-rc3"), std::string::npos);
   EXPECT_EQ(t.find("Launcher Version"), std::string::npos);
   EXPECT_NE(t.find("\nClient config directory:   /home/p/Library/Ombrith"), std::string::npos);
-  EXPECT_EQ(t.substr(t.size() - 35), "\nUnable to retrieve server version.");
+  EXPECT_EQ(t.substr(t.size() - 36), "\nUnable to retrieve server version.\n");
 
   recording_output launched;
   write_about(launched, "2.1", "/x", true);

@@ -470,6 +470,15 @@ TEST_F(Popups, ARefreshCommandThatIsAClientCommandIsNotRun)
   EXPECT_EQ(count_in_log("Warning in vesk_popup_window::cmd_refresh(), '//quit' is a client command, not run.\n"), 1u);
 }
 
+TEST_F(Popups, AnEmptyRefreshCommandIsSentAsABlankLine)
+{
+  ASSERT_NO_FATAL_FAILURE(open_window(&game));
+  ASSERT_NO_FATAL_FAILURE(log_in("Thorin"));
+  record("window_create", "blank\nBlank\n10 2\n\n");
+  press(button("blank"));
+  EXPECT_EQ(lines_sent(2), (std::vector<std::string>{"mclwindow open blank", ""}));
+}
+
 TEST_F(Popups, TheRowFollowsThePopupButtonsOption)
 {
   ASSERT_NO_FATAL_FAILURE(open_window());

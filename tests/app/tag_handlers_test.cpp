@@ -179,6 +179,37 @@ TEST_F(Dispatcher, DivertAndAppendToUnknownPopupStayInMainDisplay)
   EXPECT_EQ(mw->main_text_display->scrolling_enabled(), 1);
 }
 
+// A client command that has nothing else to show says what it did and ends
+// the line its echo's separator left open.
+TEST_F(Dispatcher, ClientCommandsCloseTheirSeparator)
+{
+  MConfig::SetLocalEcho(1);
+  MConfig::SetCommandSeparator(1);
+  mw->login_state = 2;
+  const std::string dashes(73, '-');
+  const struct {
+    const char *line;
+    const char *report;
+  } rows[] = {
+      {"//ping", "Ping sent"},
+      {"//cclear", "Channel window cleared"},
+      {"//echo hello", "hello"},
+  };
+  for (const auto &r : rows) {
+    mw->main_text_display->clear_scrollback();
+    mw->handle_async_control_command(r.line, 1);
+    const std::string text = main_text();
+    const std::string tail = dashes + "\n" + r.report + "\n";
+    ASSERT_GE(text.size(), tail.size()) << r.line;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << r.line;
+  }
+  // With sound on, a name the soundpack has no file for is reported.
+  mw->main_text_display->clear_scrollback();
+  MConfig::Instance()->system_audio_enable = 1;
+  mw->handle_async_control_command("//soundtest demo/nosuch", 1);
+  EXPECT_NE(main_text().find(dashes + "\nSound 'demo/nosuch' not found"), std::string::npos) << main_text();
+}
+
 TEST_F(Dispatcher, StatusLineOfAFreshConfiguration)
 {
   // A fresh configuration has sound on; the window may have switched it off

@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "app/window_geometry.h"
+#include "panels/button_logic.h"
+#include "panels/popup_logic.h"
 #include "input/line_edit.h"
 
 namespace {
@@ -103,6 +106,102 @@ TEST(WindowGeometry, MinimumSizeIsTheSmallestAtWhichEveryPanelFits)
     EXPECT_FALSE(fits(c.in, w - 1, h)) << c.name << " at " << w - 1 << " x " << h;
     EXPECT_FALSE(fits(c.in, w, h - 1)) << c.name << " at " << w << " x " << h - 1;
     EXPECT_TRUE(fits(c.in, w + 300, h + 300)) << c.name;
+  }
+}
+
+namespace {
+
+struct named_rect {
+  std::string name;
+  int x, y, w, h;
+};
+
+bool overlap(const named_rect &a, const named_rect &b)
+{
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Every button the layout at W x H shows: direction, hint (all twelve
+// enabled), function keys of the given widths, popup buttons; and the
+// docked automap.
+std::vector<named_rect> buttons_at(layout_input in, const std::vector<int> &fkey_widths, int W, int H,
+                                   bool *popups_all_shown)
+{
+  in.width = W;
+  in.height = H;
+  const layout_result r = compute_layout(in);
+  std::vector<named_rect> out;
+  if (r.direction_buttons.shown)
+    for (const direction_button_def &d : direction_buttons_table)
+      out.push_back({d.caption, r.direction_buttons.x + d.x, r.direction_buttons.y + d.y, d.w, d.h});
+  if (r.hint_buttons.shown) {
+    std::vector<button_place> hints =
+        hint_button_layout(std::vector<bool>(HINT_BUTTON_COUNT, true), r.hint_buttons.x, r.hint_buttons.y);
+    for (size_t i = 0; i < hints.size(); ++i)
+      out.push_back({"b" + std::to_string(i + 1), hints[i].x, hints[i].y, hints[i].w, hints[i].h});
+  }
+  if (r.fkey_row.shown) {
+    std::vector<button_place> keys = fkey_button_layout(r.fkey_row.x, r.fkey_row.y, r.fkey_row.h, fkey_widths);
+    for (size_t i = 0; i < keys.size(); ++i)
+      out.push_back({"F" + std::to_string(i + 1), keys[i].x, keys[i].y, keys[i].w, keys[i].h});
+  }
+  *popups_all_shown = true;
+  if (r.popup_row.shown) {
+    std::vector<button_place> popups =
+        popup_button_row(r.popup_row.x, r.popup_row.y, r.popup_row.w, r.popup_row.h, in.popup_count);
+    for (size_t i = 0; i < popups.size(); ++i) {
+      if (!popups[i].shown) {
+        *popups_all_shown = false;
+        continue;
+      }
+      out.push_back({"popup " + std::to_string(i + 1), popups[i].x, popups[i].y, popups[i].w, popups[i].h});
+    }
+  }
+  if (r.automap.shown)
+    out.push_back({"automap", r.automap.x, r.automap.y, r.automap.w, r.automap.h});
+  return out;
+}
+
+} // namespace
+
+// With every button group on, twelve hint buttons, wide function keys and
+// three popups, no two buttons overlap and every one lies in the window, at
+// the minimum size and at sizes above it, in every layout.
+TEST(WindowGeometry, ButtonsNeverOverlapAtOrAboveTheMinimumSize)
+{
+  const std::vector<int> fkey_widths = {41, 84, 60, 41, 123, 41, 41, 52};
+  for (int layout : {LAYOUT_EMBEDDED, LAYOUT_LEFT_TOP, LAYOUT_LEFT_BOTTOM}) {
+    layout_input in;
+    in.layout = layout;
+    in.input_height = 36;
+    in.status_bar = in.health_bar = true;
+    in.direction_buttons = in.hint_buttons = true;
+    in.buttons_min_w = DIRECTION_GROUP_WIDTH;
+    in.buttons_min_h = DIRECTION_GROUP_HEIGHT;
+    in.hint_extent = hint_button_layout(std::vector<bool>(HINT_BUTTON_COUNT, true), 0, 0).back().y + HINT_BUTTON_HEIGHT;
+    in.fkey_buttons = in.popup_buttons = true;
+    // Rows taller than the square row's 46, as a large button font makes them.
+    in.button_row_height = 59;
+    in.fkey_min_w = fkey_min_width(59, fkey_widths);
+    in.popup_count = 3;
+    in.automap_enabled = in.automap_docked = true;
+    in.automap_w = in.automap_h = 200;
+    int minimum_w = 0, minimum_h = 0;
+    layout_minimum_client_size(in, TEXT_W, TEXT_H, &minimum_w, &minimum_h);
+    for (int dw : {0, 1, 57, 300})
+      for (int dh : {0, 1, 90, 400}) {
+        const int W = minimum_w + dw, H = minimum_h + dh;
+        bool popups_all_shown = false;
+        const std::vector<named_rect> all = buttons_at(in, fkey_widths, W, H, &popups_all_shown);
+        SCOPED_TRACE("layout " + std::to_string(layout) + " at " + std::to_string(W) + " x " + std::to_string(H));
+        EXPECT_TRUE(popups_all_shown);
+        for (size_t i = 0; i < all.size(); ++i) {
+          const named_rect &a = all[i];
+          EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= W && a.y + a.h <= H) << a.name;
+          for (size_t j = i + 1; j < all.size(); ++j)
+            EXPECT_FALSE(overlap(a, all[j])) << a.name << " and " << all[j].name;
+        }
+      }
   }
 }
 

@@ -167,12 +167,17 @@ TEST(LineKeys, CtrlAndCtrlShiftShortcuts)
     line_key_action_kind ctrl_shift;
   };
   const row rows[] = {
-      {'+', KEY_ZOOM_IN, KEY_CHANNEL_TALLER},
-      {'=', KEY_ZOOM_IN, KEY_CHANNEL_TALLER},
-      {WXK_NUMPAD_ADD, KEY_ZOOM_IN, KEY_CHANNEL_TALLER},
-      {'-', KEY_ZOOM_OUT, KEY_CHANNEL_LOWER},
-      {'_', KEY_ZOOM_OUT, KEY_CHANNEL_LOWER},
-      {WXK_NUMPAD_SUBTRACT, KEY_ZOOM_OUT, KEY_CHANNEL_LOWER},
+      // Ctrl++ on a keyboard where + is Shift with = arrives as = with Shift.
+      {'+', KEY_ZOOM_IN, KEY_ZOOM_IN},
+      {'=', KEY_ZOOM_IN, KEY_ZOOM_IN},
+      {WXK_NUMPAD_ADD, KEY_ZOOM_IN, KEY_ZOOM_IN},
+      {'-', KEY_ZOOM_OUT, KEY_ZOOM_OUT},
+      {'_', KEY_ZOOM_OUT, KEY_ZOOM_OUT},
+      {WXK_NUMPAD_SUBTRACT, KEY_ZOOM_OUT, KEY_ZOOM_OUT},
+      {',', KEY_CHANNEL_LOWER, KEY_CHANNEL_LOWER},
+      {'<', KEY_CHANNEL_LOWER, KEY_CHANNEL_LOWER},
+      {'.', KEY_CHANNEL_TALLER, KEY_CHANNEL_TALLER},
+      {'>', KEY_CHANNEL_TALLER, KEY_CHANNEL_TALLER},
       {'P', KEY_TOGGLE_OPTION, KEY_TOGGLE_OPTION},
       {'M', KEY_TOGGLE_AUTOMAP, KEY_TOGGLE_AUTOMAP},
       {'C', KEY_COPY_OR_BREAK, KEY_COPY_OR_BREAK},

@@ -437,6 +437,24 @@ TEST(AutomapModel, DirsExitsMakeArrowsAvailable)
   EXPECT_EQ(available, (std::vector<std::string>{"S", "SW"}));
 }
 
+TEST(AutomapModel, MalformedExitsWordsAreNotExits)
+{
+  const struct {
+    const char *payload;
+    bool valid;
+  } rows[] = {
+      {"on AA", true}, {"on BQ", true}, {"on ZZ", true},
+      {"on B", false},   // one letter: its terminator makes the value negative
+      {"on bq", false},  // lower case: bits beyond down
+      {"on @A", false},  // below A
+  };
+  for (const auto &r : rows) {
+    dirs_record d = parse_dirs_record(r.payload);
+    ASSERT_TRUE(d.has_exits) << r.payload;
+    EXPECT_EQ(exits_value_is_valid(d.exits), r.valid) << r.payload << " " << d.exits;
+  }
+}
+
 TEST(AutomapTerrain, Colours)
 {
   const struct {

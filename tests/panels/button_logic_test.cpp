@@ -222,6 +222,63 @@ TEST(HintButtons, EnabledButtonsFormBlocks)
   EXPECT_EQ(hint_button_layout(last_only, 0, 134)[11].y, 150);
 }
 
+// A function-key button grows to the width at which its whole caption shows
+// on two lines, up to three squares; beyond that the caption is cut.
+TEST(CaptionFitting, FunctionKeyButtonWidthShowsTheWholeCaption)
+{
+  const struct {
+    const char *label;
+    int width;
+  } rows[] = {
+      {"", 41},
+      {"Help", 41},
+      {"Say hello", 41},           // "Say" and "hello": five characters fit 41
+      {"Fireball now", 60},        // the first word needs 8 x 7 + 4
+      {"Cast magic missile", 74},  // "Cast magic" / "missile" beats "Cast" / "magic missile"
+      {"Supercalifragilistic", 123},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.label);
+    const int w = fkey_button_width(seven, r.label, 41, 123);
+    EXPECT_EQ(w, r.width);
+    const fkey_caption c = fit_fkey_caption(seven, r.label, fkey_caption_width(w));
+    EXPECT_EQ(fkey_caption_is_whole(c, r.label), w < 123);
+    // Each line keeps clear of the right shading: text from x = 2 to w - 2.
+    EXPECT_LE(2 + 7 * (int)c.line1.size(), w - 2);
+    EXPECT_LE(2 + 7 * (int)c.line2.size(), w - 2);
+  }
+  // White space inside the label does not count as a lost word.
+  EXPECT_TRUE(fkey_caption_is_whole(fkey_caption{"Say", "hello"}, "Say \t hello"));
+  EXPECT_FALSE(fkey_caption_is_whole(fkey_caption{"Say", "hell"}, "Say hello"));
+
+  // The square that holds the key name and two caption lines under it, and
+  // never less than the 41 pixels of a row 46 high.
+  EXPECT_EQ(fkey_button_side(13, 19), 13 + 1 + 38 + 2);
+  EXPECT_EQ(fkey_button_side(11, 12), 41);
+  EXPECT_EQ(fkey_row_height(54), 59);
+  EXPECT_EQ(fkey_button_layout(0, 0, fkey_row_height(54))[0].h, 54);
+}
+
+TEST(FkeyButtons, RowOfWideButtons)
+{
+  // Widths below the square count as the square; buttons stay 3 pixels apart.
+  const std::vector<int> widths = {60, 0, 41, 123};
+  std::vector<button_place> p = fkey_button_layout(10, 500, 46, widths);
+  ASSERT_EQ(p.size(), (size_t)FKEY_BUTTON_COUNT);
+  EXPECT_EQ(p[0].x, 13);
+  EXPECT_EQ(p[0].w, 60);
+  EXPECT_EQ(p[1].w, 41);
+  EXPECT_EQ(p[3].w, 123);
+  for (size_t i = 1; i < p.size(); ++i) {
+    EXPECT_EQ(p[i].x, p[i - 1].x + p[i - 1].w + 3);
+    EXPECT_EQ(p[i].h, 41);
+  }
+  // The row's width keeps the square row's spare pixels; square widths give
+  // the square row.
+  EXPECT_EQ(fkey_min_width(46, widths), p[7].x + p[7].w - 10 + 6);
+  EXPECT_EQ(fkey_min_width(46, std::vector<int>()), fkey_min_width(46));
+}
+
 TEST(FkeyButtons, RowLayoutAndMinimumWidth)
 {
   std::vector<button_place> p = fkey_button_layout(10, 500, 46);

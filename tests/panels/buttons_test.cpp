@@ -356,6 +356,60 @@ TEST_F(Buttons, DirectionButtonsFollowDirsAndWalk)
   EXPECT_EQ(rgb(painted(*dirs.buttons[8]), 4, 4), theme(24));
 }
 
+// The demo world's function-key captions, each drawn whole inside its
+// button: no word lost, no glyph pixel clipped at an edge or laid over the
+// shading, and the row as wide as it says.
+TEST_F(Buttons, FunctionKeyCaptionsShowWholeInsideTheirButtons)
+{
+  const char *const demo_captions[FKEY_BUTTON_COUNT] = {"Look", "Exits",     "Score",    "Who",
+                                                        "Time", "Say hello", "Show map", "Help"};
+  vesk_fkey_manager keys(test_frame());
+  for (int i = 0; i < FKEY_BUTTON_COUNT; ++i)
+    keys.setup_button(("bf" + std::to_string(i + 1)).c_str(), demo_captions[i]);
+  // The row as high as two caption lines need under the key name.
+  const int height = keys.row_height();
+  const int row = keys.row_width(height);
+  keys.SetSize(0, 600, row, height);
+  keys.Show(1);
+  const vesk_fkey_button &last = *keys.buttons[FKEY_BUTTON_COUNT - 1];
+  EXPECT_LE(last.GetPosition().x + last.GetSize().x, row);
+
+  for (vesk_fkey_button *b : keys.buttons) {
+    SCOPED_TRACE(b->label);
+    const int w = b->GetSize().x, h = b->GetSize().y;
+    EXPECT_EQ(h, height - 5);
+    EXPECT_TRUE(fkey_caption_is_whole(fkey_caption{b->line1.text, b->line2.text}, b->label.c_str()))
+        << "'" << b->line1.text << "' / '" << b->line2.text << "'";
+    const vesk_font &font = *global_button_large_font;
+    int key_h = 0, line_h = 0, w1 = 0, w2 = 0;
+    global_button_small_font->GetTextSize(b->key_text.text, nullptr, &key_h);
+    font.GetCharacterSize('A', nullptr, &line_h);
+    font.GetTextSize(b->line1.text, &w1, nullptr);
+    font.GetTextSize(b->line2.text, &w2, nullptr);
+    EXPECT_LE(2 + std::max(w1, w2), w - 2);
+    EXPECT_LE(key_h + 2 * line_h, h - 2);
+
+    // The text's pixels: the key name and the caption drawn as the button
+    // draws them, on a bitmap with room to spare, mark as many pixels as
+    // inside the button's shading: none was cut off or drawn over the edge.
+    const vesk_bitmap &on = painted(*b);
+    vesk_bitmap whole(w + 100, h + 100);
+    whole.Clear(theme(3));
+    whole.RenderTextTransparent(*global_button_small_font, b->key_text.text, 2, 2, vesk_WHITE);
+    whole.RenderTextTransparent(font, b->line1.text, 2, key_h + 1, theme(4));
+    whole.RenderTextTransparent(font, b->line2.text, 2, key_h + line_h, theme(4));
+    const long background = count_colour(whole, theme(3));
+    const long ink = (long)whole.GetWidth() * whole.GetHeight() - background;
+    EXPECT_GT(ink, 40);
+    const long inside = (long)(w - 4) * (h - 4) - count_colour(on, theme(3), 2, 2, w - 2, h - 2);
+    EXPECT_EQ(inside, ink);
+  }
+  // No two buttons overlap.
+  for (int i = 1; i < FKEY_BUTTON_COUNT; ++i)
+    EXPECT_GE(keys.buttons[i]->GetPosition().x,
+              keys.buttons[i - 1]->GetPosition().x + keys.buttons[i - 1]->GetSize().x);
+}
+
 TEST_F(Buttons, FunctionKeysCaptionsClicksAndKeyPresses)
 {
   vesk_fkey_manager keys(test_frame());
