@@ -107,6 +107,12 @@ bool vesk_gui_app::OnInit()
   log_name.append(dir ? dir : "(null)");
   log_name.append("/mclient_log.txt");
   vesk_client_set_debug_logfile_name(log_name.text);
+  // OMBRITH_DEBUG_LEVEL (0 to 3) sets the debug log's level from the start,
+  // so that what happens before //debuglevel can be typed is logged too.
+  if (const char *level = std::getenv("OMBRITH_DEBUG_LEVEL")) {
+    if (level[0] >= '0' && level[0] <= '3' && level[1] == 0)
+      vesk_client_debug_log_level = level[0] - '0';
+  }
 
   VESK_LOG(2, "--------------------------- BOOT START --------------------------\n");
 

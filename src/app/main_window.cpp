@@ -124,7 +124,15 @@ public:
   }
 
   // The sound switch starts and stops the audio output.
-  int start_audio() override { return ::start_audio(); }
+  // A start that fails switches the option back off; the player is told why.
+  int start_audio() override
+  {
+    if (::start_audio())
+      return 1;
+    if (main_window)
+      main_window->tell_sound_off();
+    return 0;
+  }
   void stop_audio() override { ::stop_audio(); }
 };
 
