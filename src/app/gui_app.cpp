@@ -41,6 +41,8 @@ vesk_frame::vesk_frame(wxWindow *parent, wxWindowID id, const wxString &title, c
     SetIcons(*icons);
 }
 
+bool vesk_frame::SendIdleEvents(wxIdleEvent &event) { return wxWindowBase::IsShown() && wxFrame::SendIdleEvents(event); }
+
 wxIconBundle *vesk_gui_app::vesk_gui_app_get_frame_icon_bundle()
 {
   return frame_icon_bundle_built ? &frame_icon_bundle : nullptr;
@@ -146,6 +148,14 @@ bool vesk_gui_app::OnInit()
   vesk_parse_command_line((int)args.size(), args.data());
 
   reset_theme();
+
+  // The toolkit sends idle and UI-update events only to the windows that ask
+  // for them: the main window, which reads a flood on at idle time. No
+  // window takes its state from UI-update events (menu checks and panels are
+  // set when an option changes). Sent to each of the 100-odd windows after
+  // every tick of the 20 ms timer, they cost more than the client's own work.
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 
   wxPoint position;
   wxSize size;

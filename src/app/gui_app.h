@@ -27,6 +27,11 @@ class vesk_frame : public wxFrame {
 public:
   vesk_frame(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &pos, const wxSize &size,
              long style);
+
+  // A hidden window and everything in it have nothing to do at idle time
+  // until shown again: the toolkit's idle pass leaves them out (it would
+  // otherwise walk every hidden panel, dialog and popup after each tick).
+  bool SendIdleEvents(wxIdleEvent &event) override;
 };
 
 extern char bootloader_version[257];

@@ -175,6 +175,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
 {
   pending_text.clear();
   main_window = this;
+  // Idle events reach the windows that ask for them (OnIdle reads a flood on).
+  SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
 
   // Panels, in their creation order; the command line comes first.
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");
