@@ -36,6 +36,8 @@ void send_disconnect()
 
 } // namespace
 
+bool vesk_exit_dialog::SendIdleEvents(wxIdleEvent &event) { return wxWindowBase::IsShown() && wxDialog::SendIdleEvents(event); }
+
 vesk_exit_dialog::vesk_exit_dialog(wxWindow *parent, const wxString &title, const wxString &message,
                                    const wxString &affirmative, const wxString &negative, bool bordered_buttons)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog")

@@ -11,6 +11,12 @@
 // (the toolkit's OK identifier), an optional negative one (No) and Cancel,
 // which hides the dialog through the toolkit's default handling.
 class vesk_exit_dialog : public wxDialog {
+public:
+  // A hidden window and everything in it have nothing to do at idle time
+  // until shown again: the toolkit's idle pass leaves them out (it would
+  // otherwise walk every hidden panel, dialog and popup after each tick).
+  bool SendIdleEvents(wxIdleEvent &event) override;
+
 protected:
   vesk_exit_dialog(wxWindow *parent, const wxString &title, const wxString &message, const wxString &affirmative,
                    const wxString &negative, bool bordered_buttons);

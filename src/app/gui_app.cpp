@@ -96,6 +96,12 @@ bool vesk_gui_app::OnInit()
   log_name.append(dir ? dir : "(null)");
   log_name.append("/mclient_log.txt");
   vesk_client_set_debug_logfile_name(log_name.text);
+  // OMBRITH_DEBUG_LEVEL (0 to 3) sets the debug log's level from the start,
+  // so that what happens before //debuglevel can be typed is logged too.
+  if (const char *level = std::getenv("OMBRITH_DEBUG_LEVEL")) {
+    if (level[0] >= '0' && level[0] <= '3' && level[1] == 0)
+      vesk_client_debug_log_level = level[0] - '0';
+  }
 
   VESK_LOG(2, "--------------------------- BOOT START --------------------------\n");
 
@@ -131,6 +137,14 @@ bool vesk_gui_app::OnInit()
   vesk_parse_command_line((int)args.size(), args.data());
 
   reset_theme();
+
+  // The toolkit sends idle and UI-update events only to the windows that ask
+  // for them: the main window, which reads a flood on at idle time. No
+  // window takes its state from UI-update events (menu checks and panels are
+  // set when an option changes). Sent to each of the 100-odd windows after
+  // every tick of the 20 ms timer, they cost more than the client's own work.
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 
   wxPoint position;
   wxSize size;

@@ -126,7 +126,15 @@ public:
   }
 
   // The sound switch starts and stops the audio output.
-  int start_audio() override { return ::start_audio(); }
+  // A start that fails switches the option back off; the player is told why.
+  int start_audio() override
+  {
+    if (::start_audio())
+      return 1;
+    if (main_window)
+      main_window->tell_sound_off();
+    return 0;
+  }
   void stop_audio() override { ::stop_audio(); }
 };
 
@@ -177,6 +185,8 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   install_main_window_status_host();
   install_main_window_text_host();
   set_focus_return_handler(main_window_take_focus);
+  // Idle events reach the windows that ask for them (OnIdle reads a flood on).
+  SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
 
   // Panels, in their creation order; the command line comes first.
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");

@@ -187,6 +187,9 @@ public:
   // what became of it (a sound_request_result), or -1 with the option off.
   int sound_test(const char *data);
   void start_audio_at_startup();
+  // Tells the player in one line of the main display why the audio output
+  // did not start (the sound option has been switched off).
+  void tell_sound_off();
   // The status display, status bar, sky bar and group display
   // (app/status_wiring.cpp): their records, their steps at login and
   // disconnect, their docking and the options they follow.

@@ -1,6 +1,13 @@
 #include "audio/audio_output.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "audio/audio_engine.h"
 #include "util/debug_log.h"
@@ -11,6 +18,62 @@ PaStream *audio_stream = nullptr;
 // shut down whenever the stream goes, so that switching sound on again finds
 // the devices present at that moment.
 static int audio_library_initialised = 0;
+
+static char start_failure[256];
+
+static void set_start_failure(const char *what, PaError code)
+{
+  if (code == paNoError)
+    std::snprintf(start_failure, sizeof(start_failure), "%s", what);
+  else
+    std::snprintf(start_failure, sizeof(start_failure), "%s (%s)", what, Pa_GetErrorText(code));
+}
+
+const char *audio_start_failure() { return start_failure; }
+
+audio_library_output_capture::audio_library_output_capture()
+{
+  std::fflush(stderr);
+  capture_fd_ = memfd_create("audio library output", MFD_CLOEXEC);
+  if (capture_fd_ < 0)
+    return;
+  saved_fd_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (saved_fd_ < 0 || dup2(capture_fd_, STDERR_FILENO) < 0) {
+    if (saved_fd_ >= 0)
+      close(saved_fd_);
+    close(capture_fd_);
+    saved_fd_ = capture_fd_ = -1;
+  }
+}
+
+audio_library_output_capture::~audio_library_output_capture()
+{
+  if (capture_fd_ < 0)
+    return;
+  std::fflush(stderr);
+  dup2(saved_fd_, STDERR_FILENO);
+  close(saved_fd_);
+  std::string text;
+  char block[4096];
+  off_t offset = 0;
+  for (;;) {
+    ssize_t n = pread(capture_fd_, block, sizeof(block), offset);
+    if (n <= 0)
+      break;
+    text.append(block, (size_t)n);
+    offset += n;
+  }
+  close(capture_fd_);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    if (end > start)
+      VESK_LOG(2, "Audio library: %.*s\n", (int)(end - start), text.c_str() + start);
+    start = end + 1;
+  }
+}
 
 static void shut_down_audio_library()
 {
@@ -39,9 +102,12 @@ int patestCallback(const void *, void *output, unsigned long frames, const PaStr
 
 static int start_audio_internal()
 {
+  // A JACK server is used when one runs; probing for it must not start one.
+  setenv("JACK_NO_START_SERVER", "1", 0);
   PaError err = Pa_Initialize();
   if (err != paNoError) {
     log_audio_error("start_audio_internal", "unable to initialize", err);
+    set_start_failure("the audio library could not be started", err);
     return 0;
   }
   audio_library_initialised = 1;
@@ -49,11 +115,13 @@ static int start_audio_internal()
   PaDeviceIndex device = Pa_GetDefaultOutputDevice();
   if (device == paNoDevice) {
     VESK_LOG(2, "Error in %s() - %s.\n", "start_audio_internal", "no device available");
+    set_start_failure("no audio output device was found", paNoError);
     return 0;
   }
   const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
   if (!info) {
     VESK_LOG(2, "Error in %s() - %s.\n", "start_audio_internal", "bad device index");
+    set_start_failure("the audio output device could not be read", paNoError);
     return 0;
   }
 
@@ -71,12 +139,14 @@ static int start_audio_internal()
                       paClipOff | paDitherOff, patestCallback, nullptr);
   if (err != paNoError) {
     log_audio_error("start_audio_internal", "unable to open stream", err);
+    set_start_failure("the audio output device could not be opened", err);
     return 0;
   }
   audio_stream = stream;
   err = Pa_StartStream(stream);
   if (err != paNoError) {
     log_audio_error("start_audio_internal", "unable to start stream", err);
+    set_start_failure("the audio output device could not be started", err);
     Pa_CloseStream(stream);
     audio_stream = nullptr;
     return 0;
@@ -88,14 +158,18 @@ int start_audio()
 {
   if (vesk_audio_object::global_audio_starting) {
     VESK_LOG(2, "Error in start_audio(), startup already in progress.\n");
+    set_start_failure("the audio output is still starting", paNoError);
     return 0;
   }
   if (vesk_audio_object::global_audio_enabled) {
     VESK_LOG(2, "Error in start_audio(), audio already enabled.\n");
+    set_start_failure("the audio output is already on", paNoError);
     return 0;
   }
   vesk_audio_object::clear_queues();
   vesk_audio_object::global_audio_enabled = 1;
+  start_failure[0] = 0;
+  audio_library_output_capture capture;
   if (start_audio_internal()) {
     vesk_audio_object::global_audio_starting = 1;
     return 1;
@@ -109,6 +183,7 @@ int start_audio()
 
 void release_audio()
 {
+  audio_library_output_capture capture;
   if (audio_stream) {
     PaError err = Pa_StopStream(audio_stream);
     if (err != paNoError)

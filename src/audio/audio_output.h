@@ -17,6 +17,27 @@ void stop_audio();
 // Stops and closes the stream only (the requested exit).
 void release_audio();
 
+// Why the last start_audio() failed, in words for the player ("no audio
+// output device was found", ...); empty after a successful start.
+const char *audio_start_failure();
+
+// What the audio library and the sound system below it (ALSA, JACK) print on
+// the standard error stream while it probes the devices goes to the debug
+// log instead, one log line per line printed, while an object of this class
+// lives. The whole process's standard error is taken meanwhile: anything
+// another thread prints then goes to the debug log too, and nothing is lost.
+class audio_library_output_capture {
+public:
+  audio_library_output_capture();
+  ~audio_library_output_capture();
+  audio_library_output_capture(const audio_library_output_capture &) = delete;
+  audio_library_output_capture &operator=(const audio_library_output_capture &) = delete;
+
+private:
+  int capture_fd_ = -1; // where the standard error goes meanwhile
+  int saved_fd_ = -1;   // the standard error as it was
+};
+
 // The stream callback: n frames of interleaved 16-bit stereo from the mixer.
 int patestCallback(const void *input, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *time_info,
                    PaStreamCallbackFlags status, void *user_data);

@@ -25,6 +25,51 @@ vesk_embedded_window::vesk_embedded_window(wxWindow *parent, wxWindowID id, cons
   // Panels show no keyboard focus and take no typing: the keyboard belongs to
   // the command line (a native control, a child of one of them).
   SetCanFocus(false);
+  note_idle_work();
+}
+
+void vesk_embedded_window::note_idle_work()
+{
+  for (wxWindow *w = this; w; w = w->GetParent()) {
+    if (auto *panel = dynamic_cast<vesk_embedded_window *>(w))
+      panel->idle_work_pending = 1;
+    if (w->IsTopLevel())
+      break;
+  }
+}
+
+bool vesk_embedded_window::SendIdleEvents(wxIdleEvent &event)
+{
+  // The flag the toolkit keeps, not its IsShown(), which asks the widget.
+  if (!wxWindowBase::IsShown() || !idle_work_pending)
+    return false;
+  idle_work_pending = 0;
+  const bool more = wxWindow::SendIdleEvents(event);
+  // A show put off to idle time that this pass could not do yet, or a shown
+  // panel inside with work left, keeps the panel in.
+  if (m_showOnIdle)
+    idle_work_pending = 1;
+  for (wxWindow *child : GetChildren()) {
+    auto *panel = dynamic_cast<vesk_embedded_window *>(child);
+    if (panel && panel->idle_work_pending && panel->wxWindowBase::IsShown())
+      idle_work_pending = 1;
+  }
+  return more;
+}
+
+bool vesk_embedded_window::Show(bool show)
+{
+  const bool changed = wxWindow::Show(show);
+  if (show)
+    note_idle_work();
+  return changed;
+}
+
+bool vesk_embedded_window::Reparent(wxWindowBase *new_parent)
+{
+  const bool changed = wxWindow::Reparent(new_parent);
+  note_idle_work();
+  return changed;
 }
 
 vesk_embedded_window::~vesk_embedded_window()

@@ -43,6 +43,15 @@ public:
 
   // Keyboard navigation (Tab) never stops on a panel.
   bool AcceptsFocusFromKeyboard() const override { return false; }
+  // The toolkit's idle pass, which follows every tick of the 20 ms timer:
+  // a panel draws on paint events and animates on the timer, so it takes
+  // part (with the windows inside it) only while the toolkit owes it idle
+  // work: after it was made, shown or re-parented (the toolkit shows a
+  // re-parented window at idle time), until a pass has found it shown and
+  // done. A hidden panel is always left out.
+  bool SendIdleEvents(wxIdleEvent &event) override;
+  bool Show(bool show = true) override;
+  bool Reparent(wxWindowBase *new_parent) override;
 
   // Asks for a paint of the whole window, without erasing first.
   void repaint();
@@ -84,6 +93,10 @@ public:
   static vesk_embedded_window *animation_list;
 
 private:
+  // Marks this panel and every panel around it for the next idle pass.
+  void note_idle_work();
+  int idle_work_pending = 1;
+
   wxDECLARE_EVENT_TABLE();
 };
 

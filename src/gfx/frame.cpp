@@ -14,6 +14,8 @@ vesk_frame::vesk_frame(wxWindow *parent, wxWindowID id, const wxString &title, c
 
 void vesk_frame::set_frame_icons(const wxIconBundle *icons) { frame_icons = icons; }
 
+bool vesk_frame::SendIdleEvents(wxIdleEvent &event) { return wxWindowBase::IsShown() && wxFrame::SendIdleEvents(event); }
+
 wxString vesk_title_safe_name(const char *name)
 {
   // The name comes from the server: escape sequences and control characters

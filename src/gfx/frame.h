@@ -15,6 +15,11 @@ public:
   // the toolkit's. The bundle must outlive the frames.
   static void set_frame_icons(const wxIconBundle *icons);
 
+  // A hidden window and everything in it have nothing to do at idle time
+  // until shown again: the toolkit's idle pass leaves them out (it would
+  // otherwise walk every hidden panel, dialog and popup after each tick).
+  bool SendIdleEvents(wxIdleEvent &event) override;
+
 private:
   static const wxIconBundle *frame_icons;
 };

@@ -66,8 +66,12 @@ void vesk_ansi_display::resize(int)
 {
   const int cw = bitmap->GetWidth(), ch = bitmap->GetHeight();
   const int sbw = scroll_bar->GetSize().GetWidth();
-  scroll_bar->SetSize(cw - sbw, 0, sbw, ch);
-  scroll_bar->Show(scrollbar_enabled != 0);
+  // The toolkit cannot lay a scroll bar out shorter than its own minimum (it
+  // warns of a negative size): a display too short for one goes without.
+  const int shortest = scroll_bar->GetBestSize().GetHeight();
+  const bool room = ch >= shortest;
+  scroll_bar->SetSize(cw - sbw, 0, sbw, room ? ch : shortest);
+  scroll_bar->Show(scrollbar_enabled != 0 && room);
   if (!following)
     enable_scrolling();
   const int inset = framed ? 2 : 0;

@@ -98,13 +98,25 @@ TEST_F(WindowSound, WithoutADeviceTheSoundOptionIsSwitchedOff)
   EXPECT_EQ(MConfig::GetSystemAudio(), 0);
   EXPECT_FALSE(mw->GetMenuBar()->IsChecked(MENU_SOUNDS)) << "the menu item follows";
   EXPECT_EQ(vesk_audio_object::global_audio_enabled, 0);
+  // The player is told why, in one line of the main display.
+  const std::string why = "Sound is off: no audio output device was found.\n";
+  EXPECT_EQ(std::string(mw->pending_text.text), why);
+  // The probing of the devices went to the debug log.
+  EXPECT_TRUE(contains(log->text(), "Audio library: ")) << log->text();
   // With sound off the records are not even looked at.
   mw->process_tagged_data("sound", "anything", 8);
   EXPECT_FALSE(contains(log->text(), "anything"));
 
-  // Switching sound on fails the same way and leaves it off.
-  MConfig::SetSystemAudio(1);
+  // Ticking "Enable Sounds" fails the same way, says why again and leaves
+  // the item unticked.
+  mw->pending_text.clear();
+  mw->GetMenuBar()->Check(MENU_SOUNDS, true); // as the toolkit does on a click
+  wxCommandEvent tick(wxEVT_MENU, MENU_SOUNDS);
+  tick.SetInt(1);
+  mw->ProcessWindowEvent(tick);
   EXPECT_EQ(MConfig::GetSystemAudio(), 0);
+  EXPECT_FALSE(mw->GetMenuBar()->IsChecked(MENU_SOUNDS));
+  EXPECT_EQ(std::string(mw->pending_text.text), why);
   EXPECT_TRUE(contains(log->text(), "MConfig::SetSystemAudio() - unable to start audio.  Disabling.\n"));
 }
 

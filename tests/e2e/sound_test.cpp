@@ -5,6 +5,7 @@
 // option is switched off and the server's status line says so.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -92,6 +93,112 @@ TEST(Sound, WithoutADeviceTheOptionIsSwitchedOffAndReported)
   EXPECT_EQ(client.process().exit_status(), 0);
   EXPECT_NE(read_file(client.config_dir() + "/ombrith.cfg").find("<system_audio_enable>0</system_audio_enable>"),
             std::string::npos);
+}
+
+namespace {
+
+// Openbox on the test's display while the object lives.
+class openbox_session {
+public:
+  explicit openbox_session(const std::string &program) : process_({program, "--sm-disable"}, {}, out_.path()) {}
+  ~openbox_session()
+  {
+    process_.signal(SIGTERM);
+    if (!process_.wait_exit(10))
+      process_.signal(SIGKILL);
+    process_.wait_exit(10);
+  }
+  // Waits until it manages the screen.
+  bool ready()
+  {
+    return wait_until(
+        [&] {
+          return !process_.running() ||
+                 run_capture("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+        },
+        20) &&
+           process_.running();
+  }
+
+private:
+  temp_dir out_;
+  child_process process_;
+};
+
+size_t count_of(const std::string &text, const std::string &part)
+{
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+} // namespace
+
+// A start with sound on and no audio device, without a window manager and
+// under one: the audio library's probing goes to the debug log, the toolkit
+// warns of nothing, and one line in the window says why sound is off.
+TEST(Sound, StartWithoutADeviceIsQuietOnTheTerminalAndSaysWhyInTheWindow)
+{
+  if (!test_have_display() || !e2e_have_xdotool())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  if (access("/dev/snd", F_OK) == 0)
+    GTEST_SKIP() << "this machine has a sound card";
+  std::string openbox = run_capture("command -v openbox");
+  while (!openbox.empty() && openbox.back() == '\n')
+    openbox.pop_back();
+  const bool have_openbox = !openbox.empty();
+  for (bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "under Openbox" : "without a window manager");
+    if (managed && !have_openbox) {
+      ADD_FAILURE() << "openbox is not installed";
+      continue;
+    }
+    std::unique_ptr<openbox_session> wm;
+    if (managed) {
+      wm.reset(new openbox_session(openbox));
+      ASSERT_TRUE(wm->ready());
+    }
+    e2e_options options;
+    options.sound = 1;
+    options.environment["OMBRITH_DEBUG_LEVEL"] = "3";
+    demo_server_harness server;
+    std::unique_ptr<e2e_client> started;
+    ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started, options));
+    e2e_client &client = *started;
+    const std::string told = e2e_client::shown_line("Sound is off: no audio output device was found.");
+    ASSERT_TRUE(client.wait_log(told)) << client.log();
+    // Logged in, every panel is laid out as well.
+    ASSERT_TRUE(server.send_record("login", "Bard"));
+    ASSERT_TRUE(server.wait_line_containing("mclstatus ")) << server.problem();
+    client.enter("//quit");
+    ASSERT_TRUE(client.process().wait_exit(20)) << client.log();
+    EXPECT_EQ(client.process().exit_status(), 0);
+
+    const std::string log = client.log();
+    EXPECT_EQ(count_of(log, "single_line_trigger() - 'Sound is off"), 1u) << log;
+    EXPECT_NE(log.find("Audio library: "), std::string::npos) << "the probing is in the debug log";
+    std::string terminal = client.process().stderr_text() + client.process().stdout_text();
+    if (managed) {
+      // Known and not this test's subject: under a window manager the
+      // toolkit realises a frame at 2 pixels wide for its first show, and
+      // the menu bar warns of being laid out narrower than its menus (a bare
+      // toolkit frame with one menu does the same). Every other line counts.
+      const std::string known = "gtk_distribute_natural_allocation: assertion 'extra_space >= 0' failed";
+      std::string kept;
+      size_t start = 0;
+      while (start < terminal.size()) {
+        size_t end = terminal.find('\n', start);
+        end = end == std::string::npos ? terminal.size() : end + 1;
+        if (terminal.compare(start, end - start, "\n") != 0 && terminal.find(known, start) >= end)
+          kept += terminal.substr(start, end - start);
+        start = end;
+      }
+      terminal = kept;
+    }
+    for (const char *noise : {"ALSA", "jack", "JACK", "Jack", "Gtk-", "GLib-", "CRITICAL", "WARNING"})
+      EXPECT_EQ(terminal.find(noise), std::string::npos) << noise << " in:\n" << terminal;
+  }
 }
 
 TEST(Sound, AfterAnUpdateANewNamePlaysItsOwnFileAndAnUpdatedNameItsNewOne)

@@ -387,6 +387,106 @@ TEST_F(DemoServerTest, DemoWorldFeedsTheStatusPanels)
   s.disconnect_close();
 }
 
+// The status bar's clock and sky follow the skystate record: it comes on a
+// steady beat, so two arrive well within 2 s of each other wherever the
+// game clock stands.
+TEST_F(DemoServerTest, DemoWorldSendsTheSkyOnASteadyBeat)
+{
+  demo_server_harness server;
+  ASSERT_TRUE(server.start_world()) << server.problem();
+  vesk_tcp_socket s;
+  connect(s, server.port());
+  world_view view;
+  vesk_stream_demux demux(&view);
+  ASSERT_TRUE(log_in_thorin(s, demux, view));
+
+  auto skies = [&] {
+    size_t n = 0;
+    for (const auto &r : view.records)
+      n += r.first == "skystate";
+    return n;
+  };
+  // Several beats in a row, so that a pause at any point of the clock shows.
+  for (int beat = 0; beat < 4; ++beat) {
+    SCOPED_TRACE(beat);
+    size_t seen = skies();
+    ASSERT_TRUE(read_until(s, demux, [&] { return skies() > seen; }));
+    const long long first = test_now_ms();
+    ASSERT_TRUE(read_until(s, demux, [&] { return skies() > seen + 1; }));
+    EXPECT_LE(test_now_ms() - first, 2000);
+  }
+  s.disconnect_close();
+}
+
+// The text as the player reads it: colour sequences left out.
+static std::string without_colours(const std::string &text)
+{
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i = text.find('m', i);
+      if (i == std::string::npos)
+        break;
+      continue;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+// What the client sends by itself (Help > About, every logoff, F10) and the
+// help list get real answers, never "Huh?".
+TEST_F(DemoServerTest, DemoWorldAnswersTheClientsOwnCommands)
+{
+  demo_server_harness server;
+  ASSERT_TRUE(server.start_world()) << server.problem();
+  vesk_tcp_socket s;
+  connect(s, server.port());
+  world_view view;
+  vesk_stream_demux demux(&view);
+  ASSERT_TRUE(log_in_thorin(s, demux, view));
+  ASSERT_TRUE(write_all(s, "north\n"));
+  ASSERT_TRUE(read_until(s, demux, [&] { return view.text.find("North Road") != std::string::npos; }));
+
+  const struct {
+    const char *command;
+    const char *answer;
+  } cases[] = {
+      {"version", "Ombrith demo server "},
+      {"recall", "Town Square"},
+      {"recall", "You are already in the Town Square."},
+      {"f10", "F10 has no command in this world"},
+      {"sf12", "Shift+F12 has no command"},
+      {"cf01", "Ctrl+F1 has no command"},
+      {"f01", "Town Square"}, // F1 is "look"
+      {"help", "practice  practise your swordplay"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.command);
+    view.text.clear();
+    ASSERT_TRUE(write_all(s, std::string(c.command) + "\n"));
+    ASSERT_TRUE(read_until(s, demux, [&] { return without_colours(view.text).find(c.answer) != std::string::npos; }))
+        << view.text;
+    EXPECT_EQ(std::string::npos, view.text.find("Huh?")) << view.text;
+  }
+  EXPECT_EQ(std::string::npos, without_colours(view.text).find("practicepractise"));
+
+  // The logoff: the character is gone (the client's logoff event) before
+  // the server closes the connection.
+  view.records.clear();
+  ASSERT_TRUE(write_all(s, "quit -f\n"));
+  int n = 0;
+  char buffer[4096];
+  for (long long deadline = test_now_ms() + 10000; n >= 0 && test_now_ms() < deadline;) {
+    n = s.blocking_read(buffer, sizeof(buffer), 100);
+    if (n > 0)
+      demux.process_socket_data(buffer, n);
+  }
+  EXPECT_EQ(-1, n);
+  ASSERT_NE(nullptr, view.last_record("event"));
+  EXPECT_EQ("logoff", *view.last_record("event"));
+}
+
 TEST_F(DemoServerTest, DemoWorldLabelsTheButtonsAndUnderstandsThem)
 {
   demo_server_harness server;

@@ -1,6 +1,7 @@
 #include "world.h"
 #include "world_buttons.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,8 @@ const demo_world::command_def demo_world::commands[] = {
     {"gossip", 3, &demo_world::cmd_gossip, "talk to the whole village (the gossip channel)"},
     {"quests", 5, &demo_world::cmd_quests, "what the village needs of you (in the Quest Log window)"},
     {"news", 4, &demo_world::cmd_news, "the village news (in its window, from the Popups menu)"},
+    {"recall", 3, &demo_world::cmd_recall, "pray to be taken back to the Town Square"},
+    {"version", 4, &demo_world::cmd_version, "the version of this server"},
     {"help", 1, &demo_world::cmd_help, "this list"},
     {"quit", 4, &demo_world::cmd_quit, "leave the game"},
 };
@@ -208,6 +211,7 @@ void demo_world::show_room(session &s, int direction)
   dirs += (char)('A' + (mask & 31));
   const std::string sky = sky_record(s);
   s.sent_sky = sky;
+  s.next_sky_ms = demo_monotonic_ms() + sky_beat_ms;
   send(s, map_record(s.room, direction) + demo_record("dirs", dirs) + demo_record("areaname", r.area) + sky +
               demo_room_button(r.key));
 
@@ -455,9 +459,15 @@ void demo_world::cmd_touch(session &s, const std::string &args)
 void demo_world::cmd_help(session &s, const std::string &)
 {
   std::string text = C_BOLD C_WHITE "Commands:" C_RESET "\r\n";
+  size_t help_width = 0;
+  for (const command_def &c : commands)
+    help_width = std::max(help_width, std::strlen(c.word));
   for (const command_def &c : commands) {
     char line[160];
-    std::snprintf(line, sizeof(line), C_BOLD C_YELLOW "  %-8s" C_RESET C_WHITE "%s" C_RESET "\r\n", c.word, c.help);
+    // The command and its text in two columns, with at least two spaces
+    // between them whatever the command's length.
+    std::snprintf(line, sizeof(line), C_BOLD C_YELLOW "  %-*s" C_RESET C_WHITE "%s" C_RESET "\r\n",
+                  (int)help_width + 2, c.word, c.help);
     text += line;
   }
   text += C_BOLD C_WHITE "Directions:" C_RESET C_WHITE;
@@ -478,10 +488,52 @@ void demo_world::cmd_quit(session &s, const std::string &args)
     return;
   }
   write(s, C_BOLD C_YELLOW "Farewell, " + s.name + ". Come back soon!" C_RESET "\r\n");
+  // The client learns that the character is gone before the connection
+  // ends, as from the game's own logoff.
+  send(s, demo_record("event", "logoff"));
   s.stage = 3;
   tell_room(s.room, &s, C_YELLOW + s.name + " fades away." C_RESET);
   if (s.client)
     server.close_client(*s.client);
+}
+
+void demo_world::cmd_recall(session &s, const std::string &)
+{
+  const int square = find_room(demo_start_room);
+  if (square < 0 || s.room == square) {
+    write(s, C_WHITE "You are already in the Town Square." C_RESET "\r\n");
+    prompt(s);
+    return;
+  }
+  leave_fight(s);
+  write(s, C_BOLD C_CYAN "You pray to be taken home. The world blurs around you..." C_RESET "\r\n");
+  tell_room(s.room, &s, C_YELLOW + s.name + " disappears in a shimmer of light." C_RESET);
+  s.room = square;
+  show_room(s, -1);
+  send_status_records(s);
+  prompt(s);
+  tell_room(s.room, &s, C_BOLD C_YELLOW + s.name + " appears in a shimmer of light." C_RESET);
+}
+
+void demo_world::cmd_version(session &s, const std::string &)
+{
+  write(s, C_WHITE "Ombrith demo server " OMBRITH_DEMO_SERVER_VERSION
+                   ": a small world on your own machine to try the client." C_RESET "\r\n");
+  prompt(s);
+}
+
+void demo_world::unbound_function_key(session &s, const std::string &key)
+{
+  // "cf10" is Ctrl+F10, "sf10" Shift+F10, "f10" the key alone.
+  std::string name = key[0] == 'c' ? "Ctrl+" : key[0] == 's' ? "Shift+" : "";
+  std::string number = key.substr(key.size() - 2);
+  if (number[0] == '0')
+    number.erase(0, 1);
+  name += "F" + number;
+  write(s, C_WHITE "Nothing happens: " + name + " has no command in this world. F1 to F8 run the commands on the "
+                     "buttons at the bottom of the window (" C_BOLD C_YELLOW "show keys" C_RESET C_WHITE ")." C_RESET
+                     "\r\n");
+  prompt(s);
 }
 
 void demo_world::on_connected(demo_client &client)
@@ -598,6 +650,11 @@ void demo_world::on_line(demo_client &client, const std::string &raw)
   }
   for (char &c : word)
     c = (char)std::tolower((unsigned char)c);
+
+  if (demo_function_key_word(word)) {
+    unbound_function_key(s, word);
+    return;
+  }
 
   // A whole direction name or its abbreviation first ("south" is also the
   // beginning of "southeast"), then the beginning of a name.

@@ -45,6 +45,8 @@ extern const int demo_direction_count;
 
 // The minute of the game day (0-1439) on the demo world's fast clock.
 int demo_game_minute();
+// How often the skystate record goes out while nothing else sends it.
+const long long sky_beat_ms = 1000;
 
 // ";s" name ";" data ";e" name ";", with any ';' in the data replaced.
 std::string demo_record(const std::string &name, const std::string &data);
@@ -84,6 +86,7 @@ public:
     bool companion_in_group[2] = {false, false};
     int companion_hp[2] = {90, 60};
     std::string sent_hp, sent_icons, sent_group, sent_sky;
+    long long next_sky_ms = 0; // when the sky is sent again
 
     // Channels and popups (world_channels.cpp, world_popups.cpp): the
     // quests done (bits of demo_quest), the popup windows the client has
@@ -152,6 +155,10 @@ private:
   const char *walk_sound(int from, int to) const;
   void cmd_out(session &s, const std::string &args); // world_buttons.cpp
   void cmd_quit(session &s, const std::string &args);
+  void cmd_recall(session &s, const std::string &args);
+  void cmd_version(session &s, const std::string &args);
+  // A function key the world gives no command ("f10", "cf01", ...).
+  void unbound_function_key(session &s, const std::string &key);
 
   // Channels (world_channels.cpp): text for one channel tab of the client,
   // the player's own gossip, a villager's word when the player arrives

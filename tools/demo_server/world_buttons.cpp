@@ -80,6 +80,16 @@ std::string demo_button_line(const std::string &line)
   return line;
 }
 
+bool demo_function_key_word(const std::string &word)
+{
+  size_t f = word.size() == 4 && (word[0] == 'c' || word[0] == 's') ? 1 : 0;
+  if (word.size() != f + 3 || word[f] != 'f' || !std::isdigit((unsigned char)word[f + 1]) ||
+      !std::isdigit((unsigned char)word[f + 2]))
+    return false;
+  int number = (word[f + 1] - '0') * 10 + (word[f + 2] - '0');
+  return number >= 1 && number <= 12;
+}
+
 void demo_world::cmd_out(session &s, const std::string &)
 {
   // Out of a building: the way to the open air, else the way up.

@@ -15,5 +15,8 @@ std::string demo_room_button(const char *room_key);
 // becomes the command its caption names, and the direction buttons' short
 // words ("nwest", "seast" ...) become whole directions. Other lines stay.
 std::string demo_button_line(const std::string &line);
+// A word the client sends for a function key: "f01" to "f12", with "c" in
+// front for Ctrl and "s" for Shift (lower case).
+bool demo_function_key_word(const std::string &word);
 
 #endif

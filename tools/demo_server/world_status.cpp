@@ -384,16 +384,21 @@ void demo_world::on_timer()
       fight_round(s, now);
     if (heal)
       heal_tick(s);
-    if (new_minute) {
-      // The sky moves once a second (8 game minutes), and at once when the
-      // weather turns.
+    // The sky (and with it the status bar's clock) moves on a steady beat
+    // of one second, and at once when the weather turns. The beat is kept
+    // by the wall clock, not by the game minute, which this timer sees only
+    // every second minute.
+    {
       std::string sky = sky_record(s);
       const size_t flags = std::strlen(";sskystate;");
       const bool weather_changed = s.sent_sky.size() > flags && sky.compare(flags, 3, s.sent_sky, flags, 3) != 0;
-      if (minute % 8 == 0 || weather_changed) {
+      if (now >= s.next_sky_ms || weather_changed) {
         s.sent_sky = sky;
+        s.next_sky_ms = now + sky_beat_ms;
         send(s, sky);
       }
+    }
+    if (new_minute) {
       if (demo_rooms[s.room].outdoors && (dawn || dusk)) {
         write(s, std::string("\r\n") + (dawn ? C_YELLOW "The sun rises in the east." : C_YELLOW
                                                                                        "The sun sets in the west.") +
