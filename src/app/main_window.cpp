@@ -128,6 +128,7 @@ public:
   // The sound switch starts and stops the audio output.
   int start_audio() override { return ::start_audio(); }
   void stop_audio() override { ::stop_audio(); }
+  void sound_levels_changed() override { apply_sound_levels(); }
 };
 
 static vesk_mw_config_hook mw_config_hook;
