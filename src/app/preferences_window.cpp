@@ -471,17 +471,25 @@ void vesk_preferences_window::on_button(wxCommandEvent &event)
   switch (event.GetId()) {
   case wxID_OK:
     if (apply_all())
-      Destroy();
+      close();
     break;
   case wxID_APPLY:
     apply_all();
     break;
   case wxID_CANCEL:
-    Destroy();
+    close();
     break;
   default:
     event.Skip();
   }
 }
 
-void vesk_preferences_window::on_close(wxCloseEvent &) { Destroy(); }
+void vesk_preferences_window::on_close(wxCloseEvent &) { close(); }
+
+void vesk_preferences_window::close()
+{
+  // Forgotten at once: the window is deleted only later.
+  if (open_window == this)
+    open_window = nullptr;
+  Destroy();
+}

@@ -47,6 +47,7 @@ public:
 private:
   void on_button(class wxCommandEvent &event);
   void on_close(class wxCloseEvent &event);
+  void close();
   vesk_mw &mw_;
   wxBookCtrlBase *book_;
   std::vector<std::unique_ptr<preferences_page>> pages_;
