@@ -1,4 +1,5 @@
 // The mixer's CPU time per second of output with 1, 8 and 32 sounds playing
+// (at full volume, and at half volume, where every frame is scaled)
 // (the stream callback's work), the first use of a 2 s effect: decoding its
 // Ogg Vorbis file and fading it (which happens on the GUI thread), and a
 // request for an effect already loaded (every `sound` record after the
@@ -34,9 +35,12 @@ std::vector<float> effect_samples(int channels)
   return out;
 }
 
-void BM_MixerSecondOfOutput(benchmark::State &state)
+// The levels in per cent: 100 mixes at unity, below that every frame is
+// scaled.
+void mixer_second_of_output(benchmark::State &state, int volume)
 {
   const int sounds = (int)state.range(0);
+  vesk_audio_object::set_output_levels(volume, 0, volume);
   // Stereo data a little longer than one second, so every sound plays
   // through the whole measured second.
   std::vector<int16_t> data(2 * 46000);
@@ -59,8 +63,13 @@ void BM_MixerSecondOfOutput(benchmark::State &state)
   }
   vesk_audio_object::global_audio_enabled = 0;
   vesk_audio_object::clear_queues();
+  vesk_audio_object::set_output_levels(100, 0, 100);
   state.SetLabel("time per second of output");
 }
+
+void BM_MixerSecondOfOutput(benchmark::State &state) { mixer_second_of_output(state, 100); }
+void BM_MixerSecondOfOutputAtHalfVolume(benchmark::State &state) { mixer_second_of_output(state, 50); }
+BENCHMARK(BM_MixerSecondOfOutputAtHalfVolume)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixerSecondOfOutput)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
 void BM_FirstUseOfTwoSecondEffect(benchmark::State &state)

@@ -38,6 +38,7 @@ const command_row trailing_rows[] = {
     {"//debugfill", 0, CMD_DEBUG_FILL},
     {"//icons", 0, CMD_ICONS},
     {"//soundtest", 0, CMD_SOUND_TEST},
+    {"//volume", 5, CMD_VOLUME},
     // Accepting a server identity is never done by a stray abbreviation.
     {"//trust", 0, CMD_TRUST},
 };
@@ -134,6 +135,7 @@ void write_command_help(command_output &out)
       "\n//quit                   - quick program exit",
       "\n//disconnect             - quick disconnect",
       "\n//trust                  - accept the new identity of a refused server",
+      "\n//volume [0-100]         - show or set the sound volume",
       "\n",
       "\nCommands Used While Disconnected -----------------------",
       "\nconnect <port>           - connect on a specified port",
@@ -162,14 +164,17 @@ void write_keyboard_help(command_output &out, bool logged_in)
       "\nControl Q         - unfreeze screen scrolling",
       "\nControl -         - decrease font size",
       "\nControl + or =    - increase font size",
-      "\nControl , or <    - decrease channel window size",
+      "\nControl <         - decrease channel window size",
       "\nControl . or >    - increase channel window size",
       "\nControl [         - decrease automap size",
       "\nControl ]         - increase automap size",
       "\nControl {         - decrease input window size",
       "\nControl }         - increase input window size",
       "\nControl 1-9       - quick open/close of popup windows",
+      "\nControl ,         - open the Preferences window",
       "\nControl-Shift 1-9 - quick enable/disable of various features",
+      "\nControl-Shift Up  - sound volume up",
+      "\nControl-Shift Down - sound volume down",
   };
   out.set_default_colors();
   out.write("\n");
@@ -240,6 +245,47 @@ void write_command_report(command_output &out, const char *text)
   out.write("\n");
   out.reset_colors();
   out.refresh();
+}
+
+const char *const volume_usage = "Give a volume from 0 to 100: //volume <0-100>";
+
+int parse_volume_argument(const char *argument, int *percent)
+{
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  const char *p = argument ? argument : "";
+  while (space(*p))
+    ++p;
+  std::string word;
+  while (*p && !space(*p))
+    word += *p++;
+  while (space(*p))
+    ++p;
+  if (*p)
+    return -1;  // more than one word
+  if (word.empty())
+    return 0;
+  if (word.back() == '%')
+    word.pop_back();
+  if (word.empty() || word.size() > 3)
+    return -1;
+  int value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9')
+      return -1;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 100)
+    return -1;
+  *percent = value;
+  return 1;
+}
+
+std::string volume_report(int percent, int muted, bool was_set)
+{
+  std::string text = (was_set ? "Volume set to " : "Volume ") + std::to_string(percent) + "%";
+  if (muted)
+    text += " (muted)";
+  return text + ".";
 }
 
 void write_sound_test_report(command_output &out, const char *argument, int result)

@@ -5,6 +5,8 @@
 #ifndef OMBRITH_APP_CLIENT_COMMANDS_H
 #define OMBRITH_APP_CLIENT_COMMANDS_H
 
+#include <string>
+
 extern const char *const vesk_client_version;
 
 // Where the command texts go.
@@ -36,6 +38,7 @@ enum client_command_kind {
   CMD_DEBUG_FILL,
   CMD_ICONS,
   CMD_SOUND_TEST,
+  CMD_VOLUME,    // say the sound volume, or set it to the argument (0-100)
   CMD_TRUST,     // accept the server identity the last connect refused
   CMD_SEND,      // queue the line for the server
   CMD_CONNECT,   // connect; the port is the argument as an integer, 0 without one
@@ -72,6 +75,14 @@ void write_command_report(command_output &out, const char *text);
 // What became of "//soundtest": `result` is a sound_request_result of the
 // soundpack, or -1 when the sound option is off and nothing was tried.
 void write_sound_test_report(command_output &out, const char *argument, int result);
+
+// "//volume" and "//volume N": the volume to set (0-100) in *percent and 1,
+// 0 without an argument (say it), -1 for anything else.
+int parse_volume_argument(const char *argument, int *percent);
+// The line that says the volume ("Volume 80%.", with "(muted)" while
+// muted); `was_set` words it as a change.
+std::string volume_report(int percent, int muted, bool was_set);
+extern const char *const volume_usage;
 
 void dump_debug_logfile_status(command_output &out);
 void handle_debug_level_command(command_output &out, const char *argument);

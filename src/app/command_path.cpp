@@ -26,6 +26,12 @@ private:
 
 } // namespace
 
+void vesk_mw::write_client_report(const char *text)
+{
+  main_display_output out(*this);
+  write_command_report(out, text);
+}
+
 void vesk_mw::handle_async_control_command(const char *line, int echo)
 {
   if (!line)
@@ -99,6 +105,9 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
     break;
   case CMD_SOUND_TEST:
     write_sound_test_report(out, m.argument, sound_test(m.argument ? m.argument : ""));
+    break;
+  case CMD_VOLUME:
+    volume_command(m.argument);
     break;
   case CMD_TRUST:
     trust_refused_server_identity();

@@ -4,6 +4,7 @@
 #include "input/line_edit_host.h"
 
 #include "app/main_window.h"
+#include "app/preferences_window.h"
 #include "config/config_store.h"
 #include "text/textctrl.h"
 
@@ -178,6 +179,15 @@ public:
       break;
     case KEY_INPUT_TALLER:
       mw.incr_input_window_size();
+      break;
+    case KEY_VOLUME_UP:
+      mw.step_volume(+1);
+      break;
+    case KEY_VOLUME_DOWN:
+      mw.step_volume(-1);
+      break;
+    case KEY_PREFERENCES:
+      show_preferences_window(mw);
       break;
     default:
       break;

@@ -136,6 +136,7 @@ public:
     return 0;
   }
   void stop_audio() override { ::stop_audio(); }
+  void sound_levels_changed() override { apply_sound_levels(); }
 };
 
 static vesk_mw_config_hook mw_config_hook;

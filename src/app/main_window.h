@@ -190,6 +190,14 @@ public:
   // Tells the player in one line of the main display why the audio output
   // did not start (the sound option has been switched off).
   void tell_sound_off();
+  // The volume keys: the volume one step (10 %) up or down, shown for a
+  // moment in the status bar (or, without one, on a line of the text).
+  void step_volume(int direction);
+  // "//volume" says the volume, "//volume N" sets it.
+  void volume_command(const char *argument);
+  // A client command's report on a line of its own in the main text
+  // (app/command_path.cpp).
+  void write_client_report(const char *text);
   // The status display, status bar, sky bar and group display
   // (app/status_wiring.cpp): their records, their steps at login and
   // disconnect, their docking and the options they follow.
@@ -262,6 +270,8 @@ public:
   void menu_view_url_hotlinking(wxCommandEvent &event);
   void menu_view_audio_enable(wxCommandEvent &event);
   void menu_pref_default(wxCommandEvent &event);
+  // Preferences > "Preferences..." and Ctrl+, (app/preferences_window.cpp).
+  void menu_preferences_window(wxCommandEvent &event);
   void menu_theme_buttons_red(wxCommandEvent &event);
   void menu_theme_buttons_brown(wxCommandEvent &event);
   void menu_theme_buttons_yellow(wxCommandEvent &event);
@@ -590,6 +600,8 @@ bool vesk_take_exit_signal();
 // (automap_wiring.cpp), the status bar (status_wiring.cpp) and the text
 // displays (main_text_display.cpp).
 void install_main_window_line_edit_host();
+// Hands the configured volume, mute and effects volume to the mixer.
+void apply_sound_levels();
 void install_main_window_automap_host();
 void install_main_window_status_host();
 void install_main_window_text_host();

@@ -13,6 +13,7 @@
 #include "app/client_commands.h"
 #include "app/main_window.h"
 #include "app/menu_ids.h"
+#include "app/preferences_window.h"
 #include "config/config_store.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
@@ -63,6 +64,7 @@ const menu_binding menu_bindings[] = {
     {MENU_URL_LINKING, &vesk_mw::menu_view_url_hotlinking},
     {MENU_SOUNDS, &vesk_mw::menu_view_audio_enable},
     {MENU_DEFAULT_PREFS, &vesk_mw::menu_pref_default},
+    {MENU_PREFERENCES_WINDOW, &vesk_mw::menu_preferences_window},
     {MENU_BUTTON_COLOR_FIRST + 0, &vesk_mw::menu_theme_buttons_red},
     {MENU_BUTTON_COLOR_FIRST + 1, &vesk_mw::menu_theme_buttons_brown},
     {MENU_BUTTON_COLOR_FIRST + 2, &vesk_mw::menu_theme_buttons_yellow},
@@ -184,6 +186,9 @@ wxMenu *build_preferences_menu()
   m->AppendCheckItem(MENU_SOUNDS, "Enable Sounds");
   m->AppendSeparator();
   m->Append(MENU_DEFAULT_PREFS, "Use Default Preferences");
+  m->AppendSeparator();
+  // Ctrl+, also opens it from the command line (line_keys).
+  m->Append(MENU_PREFERENCES_WINDOW, "P&references...\tCtrl+,");
   return m;
 }
 
@@ -537,6 +542,8 @@ void vesk_mw::menu_view_audio_enable(wxCommandEvent &)
 }
 
 void vesk_mw::menu_pref_default(wxCommandEvent &) { MConfig::UseDefaultPrefs(); }
+
+void vesk_mw::menu_preferences_window(wxCommandEvent &) { show_preferences_window(*this); }
 
 // ---------------------------------------------------------------------------
 // Themes

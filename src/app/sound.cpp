@@ -2,14 +2,23 @@
 // and playing the server's "sound" records.
 #include <string>
 
+#include "app/client_commands.h"
 #include "app/main_window.h"
+#include "audio/audio_engine.h"
 #include "audio/audio_output.h"
 #include "audio/soundpack.h"
 #include "config/config_store.h"
+#include "panels/status_panels.h"
 #include "util/debug_log.h"
+
+void apply_sound_levels()
+{
+  vesk_audio_object::set_output_levels(MConfig::GetVolume(), MConfig::GetMute(), MConfig::GetEffectsVolume());
+}
 
 void vesk_mw::start_audio_at_startup()
 {
+  apply_sound_levels();
   if (!MConfig::GetSystemAudio() || start_audio())
     return;
   VESK_LOG(2, "Warning in vesk_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n");
@@ -39,4 +48,42 @@ int vesk_mw::sound_test(const char *data)
   if (!MConfig::GetSystemAudio())
     return -1;
   return vesk_soundpack::Instance()->parse_audio_tag(data);
+}
+
+enum { VOLUME_KEY_STEP = 10 };
+
+void vesk_mw::step_volume(int direction)
+{
+  int volume = MConfig::GetVolume();
+  // To the next multiple of the step, so that a volume set by hand (47 %)
+  // joins the steps.
+  if (direction > 0)
+    volume = (volume / VOLUME_KEY_STEP + 1) * VOLUME_KEY_STEP;
+  else
+    volume = ((volume + VOLUME_KEY_STEP - 1) / VOLUME_KEY_STEP - 1) * VOLUME_KEY_STEP;
+  MConfig::SetVolume(volume);
+  std::string text = volume_report(MConfig::GetVolume(), MConfig::GetMute(), false);
+  if (status_bar && status_bar->IsShown()) {
+    text.pop_back();  // no full stop in the bar
+    status_bar->show_notice(text);
+  } else {
+    write_client_report(text.c_str());
+  }
+}
+
+void vesk_mw::volume_command(const char *argument)
+{
+  int percent = 0;
+  switch (parse_volume_argument(argument, &percent)) {
+  case 1:
+    MConfig::SetVolume(percent);
+    write_client_report(volume_report(MConfig::GetVolume(), MConfig::GetMute(), true).c_str());
+    break;
+  case 0:
+    write_client_report(volume_report(MConfig::GetVolume(), MConfig::GetMute(), false).c_str());
+    break;
+  default:
+    write_client_report(volume_usage);
+    break;
+  }
 }

@@ -11,6 +11,58 @@ std::atomic<int> vesk_audio_object::global_audio_starting(0);
 vesk_thread_mutex vesk_audio_object::play_mutex;
 vesk_thread_mutex vesk_audio_object::delete_mutex;
 
+// Targets written by the GUI thread; the gains in use belong to the mixer
+// (changed only under play_mutex).
+static std::atomic<int32_t> target_master(VESK_GAIN_UNITY);
+static std::atomic<int32_t> target_effects(VESK_GAIN_UNITY);
+static int32_t gain_master = VESK_GAIN_UNITY;
+static int32_t gain_effects = VESK_GAIN_UNITY;
+
+int32_t vesk_percent_to_gain(int percent)
+{
+  if (percent <= 0)
+    return 0;
+  if (percent >= 100)
+    return VESK_GAIN_UNITY;
+  return (int32_t)((int64_t)percent * VESK_GAIN_UNITY / 100);
+}
+
+void vesk_audio_object::set_output_levels(int master_percent, int muted, int effects_percent)
+{
+  target_master.store(muted ? 0 : vesk_percent_to_gain(master_percent), std::memory_order_relaxed);
+  target_effects.store(vesk_percent_to_gain(effects_percent), std::memory_order_relaxed);
+}
+
+int32_t vesk_audio_object::current_master_gain()
+{
+  vesk_mutex_lock hold(play_mutex);
+  return gain_master;
+}
+
+int32_t vesk_audio_object::current_effects_gain()
+{
+  vesk_mutex_lock hold(play_mutex);
+  return gain_effects;
+}
+
+// One frame's step of a gain toward its target.
+static inline int32_t ramp_toward(int32_t gain, int32_t target)
+{
+  if (gain < target)
+    return gain + VESK_GAIN_RAMP_STEP < target ? gain + VESK_GAIN_RAMP_STEP : target;
+  if (gain > target)
+    return gain - VESK_GAIN_RAMP_STEP > target ? gain - VESK_GAIN_RAMP_STEP : target;
+  return gain;
+}
+
+// The clicks at unity plus the effects at their gain, all at the master
+// gain, rounded to the nearest integer (halves upward).
+static inline int32_t apply_levels(int32_t clicks, int32_t effects, int32_t master, int32_t fx)
+{
+  int64_t scaled = ((int64_t)clicks * VESK_GAIN_UNITY + (int64_t)effects * fx) * master;
+  return (int32_t)((scaled + ((int64_t)1 << 31)) >> 32);
+}
+
 void vesk_audio_object::add_global(vesk_audio_object *object)
 {
   if (object) {
@@ -73,21 +125,35 @@ int16_t vesk_audio_object::limit_sample(int32_t s)
 
 void vesk_audio_object::fetch_channel_data(int16_t *left, int16_t *right)
 {
+  const int32_t want_master = target_master.load(std::memory_order_relaxed);
+  const int32_t want_effects = target_effects.load(std::memory_order_relaxed);
   play_mutex.lock();
   if (!global_audio_play_list) {
+    // Silence: a new level can take effect at once without a click.
+    gain_master = want_master;
+    gain_effects = want_effects;
     play_mutex.unlock();
     *left = 0;
     *right = 0;
     return;
   }
+  gain_master = ramp_toward(gain_master, want_master);
+  gain_effects = ramp_toward(gain_effects, want_effects);
+  const int32_t master = gain_master, fx = gain_effects;
   int32_t sum_left = 0, sum_right = 0;
+  int32_t fx_left = 0, fx_right = 0;
   vesk_audio_object **link = &global_audio_play_list;
   while (vesk_audio_object *o = *link) {
     vesk_audio_object *successor = o->next;
     int16_t l = 0, r = 0;
     if (o->fetch_data(&l, &r)) {
-      sum_left += l;
-      sum_right += r;
+      if (o->is_effect) {
+        fx_left += l;
+        fx_right += r;
+      } else {
+        sum_left += l;
+        sum_right += r;
+      }
       link = &o->next;
     } else {
       // Finished: unlinked here, deleted later on the GUI thread.
@@ -99,6 +165,14 @@ void vesk_audio_object::fetch_channel_data(int16_t *left, int16_t *right)
     }
   }
   play_mutex.unlock();
+  // The levels, then the limiter, which stays the last stage.
+  if (master == VESK_GAIN_UNITY && fx == VESK_GAIN_UNITY) {
+    sum_left += fx_left;
+    sum_right += fx_right;
+  } else {
+    sum_left = apply_levels(sum_left, fx_left, master, fx);
+    sum_right = apply_levels(sum_right, fx_right, master, fx);
+  }
   *left = limit_sample(sum_left);
   *right = limit_sample(sum_right);
 }
@@ -181,6 +255,7 @@ static int16_t sample_at(const unsigned char *data, int64_t position)
 vesk_audio_playout_mono_memory::vesk_audio_playout_mono_memory(const void *d, int64_t n, vesk_atomic_counter *c)
     : position(0), data(static_cast<const unsigned char *>(d)), size(d ? n : 0), counter(c)
 {
+  is_effect = true;
   if (counter)
     counter->increment();
   add_global(this);
@@ -205,6 +280,7 @@ vesk_audio_playout_stereo_memory::vesk_audio_playout_stereo_memory(const void *d
                                                                    vesk_atomic_counter *c)
     : position(0), data(static_cast<const unsigned char *>(d)), size(d ? n : 0), counter(c)
 {
+  is_effect = true;
   if (counter)
     counter->increment();
   add_global(this);

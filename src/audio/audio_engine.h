@@ -5,6 +5,12 @@
 // to the delete list and are deleted on the GUI thread, so the callback
 // thread never allocates or frees memory.
 //
+// Before the limiter the mixer applies the player's levels: the effects (the
+// soundpack's playouts) are scaled by the effects level relative to the
+// client's own sounds (clicks, bumps, noise), then everything by the master
+// level (0 when muted). Levels change in a ramp of at most
+// VESK_GAIN_RAMP_STEP per frame so that a change does not click.
+//
 // Nothing here needs an audio device: the mixer runs whenever something
 // calls fetch_channel_data, which is how the tests drive it.
 #ifndef OMBRITH_AUDIO_AUDIO_ENGINE_H
@@ -41,9 +47,16 @@ private:
   int count;
 };
 
+// Gains are fixed-point with VESK_GAIN_UNITY as 1; a ramp moves a gain by at
+// most VESK_GAIN_RAMP_STEP per frame (full scale in 1024 frames, 23 ms).
+enum { VESK_GAIN_UNITY = 65536, VESK_GAIN_RAMP_STEP = 64 };
+
+// A level in per cent (clamped to 0..100) as a gain: 50 % is exactly 1/2.
+int32_t vesk_percent_to_gain(int percent);
+
 class vesk_audio_object {
 public:
-  vesk_audio_object() : next(nullptr) {}
+  vesk_audio_object() : next(nullptr), is_effect(false) {}
   // Stores the next sample pair; non-zero while the object still plays, 0
   // once it has finished (the pair of that call is not used).
   virtual int fetch_data(int16_t *left, int16_t *right) = 0;
@@ -66,12 +79,21 @@ public:
   // and 1/32 over successive doublings, ±32767 from ±262143 on.
   static int16_t limit_sample(int32_t sum);
 
+  // The levels the mixer moves to (GUI thread): master and effects in per
+  // cent, mute silences everything without changing the master level.
+  static void set_output_levels(int master_percent, int muted, int effects_percent);
+  // The gains the mixer applies at this moment (mixer thread; tests).
+  static int32_t current_master_gain();
+  static int32_t current_effects_gain();
+
   // Number of objects on each list (takes the list's lock).
   static int play_list_length();
   static int delete_list_length();
 
   // Link to the next object of whichever list holds this one.
   vesk_audio_object *next;
+  // Set by the playouts: the effects level applies to this sound.
+  bool is_effect;
 
   static vesk_audio_object *global_audio_play_list;
   static vesk_audio_object *global_audio_delete_list;

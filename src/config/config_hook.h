@@ -84,6 +84,8 @@ public:
   // Audio output. Without an audio engine nothing can be started.
   virtual int start_audio() { return 0; }
   virtual void stop_audio() {}
+  // The volume, mute or effects volume changed: hand them to the mixer.
+  virtual void sound_levels_changed() {}
 
   // The configuration in use changed: hand the fonts to every panel
   // (global_font_resync, button_font_resync).

@@ -213,6 +213,8 @@ bool read_text(vesk_xml_reader &reader, std::string &out, int size)
   return true;
 }
 
+int clamp_percent(int percent) { return percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+
 // "vote_menu<k>_name" / "vote_menu<k>_url": the slot and which of the two.
 bool parse_vote_tag(const char *tag, int *slot, bool *is_name)
 {
@@ -510,7 +512,8 @@ int character_config::save_config_xml() const
 // ---------------------------------------------------------------- MConfig
 
 MConfig::MConfig()
-    : current_char_cfg(nullptr), system_audio_enable(1), new_character_files(0), memory_only_reported(false),
+    : current_char_cfg(nullptr), system_audio_enable(1), volume(DEFAULT_VOLUME), muted(0),
+      effects_volume(DEFAULT_EFFECTS_VOLUME), new_character_files(0), memory_only_reported(false),
       installed_hook(&empty_hook)
 {
 }
@@ -532,6 +535,10 @@ void MConfig::clear()
   m->configs.clear();
   m->current_char_cfg = nullptr;
   m->system_audio_enable = 1;
+  m->volume = DEFAULT_VOLUME;
+  m->muted = 0;
+  m->effects_volume = DEFAULT_EFFECTS_VOLUME;
+  m->audio_device.clear();
   m->new_character_files = 0;
   m->memory_only_reported = false;
   global_uuid[0] = 0;
@@ -809,6 +816,16 @@ void MConfig::load_xml_system_config(vesk_xml_reader &reader, Buffer &curr_confi
       }
     } else if (wordcmp(tag, "system_audio_enable")) {
       read_int(reader, Instance()->system_audio_enable);
+    } else if (wordcmp(tag, "sound_volume") || wordcmp(tag, "effects_volume")) {
+      int percent = 0;
+      if (reader.read_data(&percent))
+        (wordcmp(tag, "sound_volume") ? Instance()->volume : Instance()->effects_volume) = clamp_percent(percent);
+    } else if (wordcmp(tag, "sound_muted")) {
+      int value = 0;
+      if (reader.read_data(&value))
+        Instance()->muted = value != 0;
+    } else if (wordcmp(tag, "audio_device")) {
+      read_text(reader, Instance()->audio_device, SYSTEM_TEXT_SIZE);
     } else if (wordcmp(tag, "last_voting_time")) {
       read_int(reader, global_last_voting_time);
     } else if (wordcmp(tag, "last_voting_reminder_time")) {
@@ -881,6 +898,13 @@ void MConfig::save_xml_system_config(vesk_xml_writer &writer)
   if (m->current_char_cfg && !m->current_char_cfg->name.empty())
     writer.write_value("curr_config", m->current_char_cfg->name.c_str());
   writer.write_value("system_audio_enable", m->system_audio_enable);
+  if (m->volume != DEFAULT_VOLUME || m->muted || m->effects_volume != DEFAULT_EFFECTS_VOLUME) {
+    writer.write_value("sound_volume", m->volume);
+    writer.write_value("sound_muted", m->muted);
+    writer.write_value("effects_volume", m->effects_volume);
+  }
+  if (!m->audio_device.empty())
+    writer.write_value("audio_device", m->audio_device.c_str());
   writer.write_value("last_voting_time", global_last_voting_time);
   writer.write_value("last_voting_reminder_time", global_last_voting_reminder_time);
   writer.write_value("voting_reminders", global_voting_reminder_enable);
@@ -1027,6 +1051,31 @@ void MConfig::SetSystemAudio(int value)
   }
   hook().option_changed(PREF_SYSTEM_AUDIO, m->system_audio_enable);
 }
+
+int MConfig::GetVolume() { return Instance()->volume; }
+int MConfig::GetMute() { return Instance()->muted; }
+int MConfig::GetEffectsVolume() { return Instance()->effects_volume; }
+const std::string &MConfig::GetAudioDevice() { return Instance()->audio_device; }
+
+void MConfig::SetVolume(int percent)
+{
+  Instance()->volume = clamp_percent(percent);
+  hook().sound_levels_changed();
+}
+
+void MConfig::SetMute(int value)
+{
+  Instance()->muted = value != 0;
+  hook().sound_levels_changed();
+}
+
+void MConfig::SetEffectsVolume(int percent)
+{
+  Instance()->effects_volume = clamp_percent(percent);
+  hook().sound_levels_changed();
+}
+
+void MConfig::SetAudioDevice(const std::string &name) { Instance()->audio_device = name; }
 
 popup_data MConfig::GetPopupData(const char *name)
 {

@@ -167,6 +167,19 @@ public:
   static int GetSystemAudio();
   static void SetSystemAudio(int value);
 
+  // The sound levels: the master volume and the effects' volume relative to
+  // the client's own clicks (per cent, clamped to 0..100) and mute. Each
+  // setter hands the levels to the mixer through the hook.
+  static int GetVolume();
+  static void SetVolume(int percent);
+  static int GetMute();
+  static void SetMute(int value);
+  static int GetEffectsVolume();
+  static void SetEffectsVolume(int percent);
+  // The output device's name; empty for the system's default output.
+  static const std::string &GetAudioDevice();
+  static void SetAudioDevice(const std::string &name);
+
   static popup_data GetPopupData(const char *name);
   static void SavePopupData(const popup_data &data);
 
@@ -252,6 +265,15 @@ public:
   std::vector<std::unique_ptr<character_config>> configs;
   character_config *current_char_cfg;
   int system_audio_enable;
+  // Kept in the system file, not the character's: the volume and the device
+  // belong to this computer's speakers, so every character plays at the
+  // level the player set (elements sound_volume, sound_muted,
+  // effects_volume, audio_device; written once changed from the defaults).
+  enum { DEFAULT_VOLUME = 100, DEFAULT_EFFECTS_VOLUME = 100 };
+  int volume;
+  int muted;
+  int effects_volume;
+  std::string audio_device;
 
   // New names (from logins) get a character file only up to this many in
   // one run; later ones get a configuration in memory only, of which at most

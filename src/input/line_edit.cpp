@@ -328,6 +328,9 @@ bool vesk_line_edit::run_key_action(const line_key_action &action)
   case KEY_AUTOMAP_LARGER:
   case KEY_INPUT_LOWER:
   case KEY_INPUT_TALLER:
+  case KEY_VOLUME_UP:
+  case KEY_VOLUME_DOWN:
+  case KEY_PREFERENCES:
     host_->window_shortcut(action);
     return true;
   }

@@ -153,9 +153,11 @@ line_key_action with_ctrl(const line_key_event &key, const line_key_context &con
   case '_':
   case WXK_NUMPAD_SUBTRACT:
     return make(KEY_ZOOM_OUT);
-  // The channel window's height: comma and period, which keep their meaning
-  // with Shift (< and > on many keyboards) and collide with no other key.
+  // Ctrl+, opens the Preferences window, as it does in most programs; the
+  // channel window's height stays on Ctrl+< and Ctrl+. (Ctrl+>), with or
+  // without Shift.
   case ',':
+    return make(key.shift ? KEY_CHANNEL_LOWER : KEY_PREFERENCES);
   case '<':
     return make(KEY_CHANNEL_LOWER);
   case '.':
@@ -190,14 +192,16 @@ line_key_action with_ctrl(const line_key_event &key, const line_key_context &con
   case WXK_HOME:
   case WXK_NUMPAD_HOME:
     return make(KEY_HOME);
+  // Ctrl+Up and Ctrl+Down scroll; with Shift they set the sound volume.
   case WXK_UP:
-  case WXK_PAGEUP:
   case WXK_NUMPAD_UP:
+    return make(key.shift ? KEY_VOLUME_UP : KEY_HOLD_SCROLL_UP);
+  case WXK_PAGEUP:
   case WXK_NUMPAD_PAGEUP:
     return make(KEY_HOLD_SCROLL_UP);
   case WXK_DOWN:
   case WXK_NUMPAD_DOWN:
-    return make(KEY_HOLD_SCROLL_DOWN);
+    return make(key.shift ? KEY_VOLUME_DOWN : KEY_HOLD_SCROLL_DOWN);
   case WXK_PAGEDOWN:
   case WXK_NUMPAD_PAGEDOWN:
     return make(KEY_SCROLL_DOWN);

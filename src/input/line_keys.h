@@ -67,6 +67,9 @@ enum line_key_action_kind {
   KEY_AUTOMAP_LARGER,
   KEY_INPUT_LOWER,
   KEY_INPUT_TALLER,
+  KEY_VOLUME_UP,        // Ctrl+Shift+Up: the sound volume one step up
+  KEY_VOLUME_DOWN,      // Ctrl+Shift+Down: one step down
+  KEY_PREFERENCES,      // Ctrl+,: the Preferences window
 };
 
 // The options that Ctrl+Shift+digit and Ctrl+P switch.

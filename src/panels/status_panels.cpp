@@ -303,10 +303,11 @@ wxBEGIN_EVENT_TABLE(vesk_status_bar, vesk_status_display_base)
   EVT_LEFT_UP(vesk_status_bar::mouse_event_handler)
   EVT_RIGHT_DOWN(vesk_status_bar::mouse_event_handler)
   EVT_ENTER_WINDOW(vesk_status_bar::mouse_event_handler)
+  EVT_TIMER(wxID_ANY, vesk_status_bar::notice_expired)
 wxEND_EVENT_TABLE()
 
 vesk_status_bar::vesk_status_bar(wxWindow *parent, wxWindowID id, const wxString &name)
-    : vesk_status_display_base(parent, id, name), sky(nullptr)
+    : vesk_status_display_base(parent, id, name), sky(nullptr), notice_timer(this)
 {
   sky = new vesk_sky_bar(this, wxID_ANY, name + " sky");
   border_sides = 15;
@@ -345,10 +346,12 @@ void vesk_status_bar::repaint_dc(vesk_bitmap &bitmap)
     std::snprintf(text, sizeof(text), "%5d ms", s.ping_average);
     draw_text(bitmap, text, s.ping_x, s.text_y, vesk_GREEN);
   }
-  if (s.time_text.text[0] && global_button_large_font) {
+  const char *time_or_notice = notice.empty() ? s.time_text.text : notice.c_str();
+  if (time_or_notice[0] && global_button_large_font) {
     int tw = 0, th = 0;
-    global_button_large_font->GetTextSize(s.time_text.text, &tw, &th);
-    draw_text(bitmap, s.time_text.text, s.time_right - tw, s.text_y, s.time_color);
+    global_button_large_font->GetTextSize(time_or_notice, &tw, &th);
+    draw_text(bitmap, time_or_notice, s.time_right - tw, s.text_y,
+              notice.empty() ? s.time_color : vesk_color(255, 255, 255));
   }
   if (scrolling_disabled() && lock_bitmap)
     bitmap.DrawBitmapUseAlpha(*lock_bitmap, s.lock_x, 0);
@@ -382,6 +385,19 @@ void vesk_status_bar::update_icon_display(const char *payload)
 }
 
 void vesk_status_bar::record_ping_time(int ms) { state.record_ping_time(ms); }
+
+void vesk_status_bar::show_notice(const std::string &text, int milliseconds)
+{
+  notice = text;
+  notice_timer.StartOnce(milliseconds);
+  repaint();
+}
+
+void vesk_status_bar::notice_expired(wxTimerEvent &)
+{
+  notice.clear();
+  repaint();
+}
 
 void vesk_status_bar::mouse_event_handler(wxMouseEvent &event)
 {

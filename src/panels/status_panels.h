@@ -4,6 +4,10 @@
 #ifndef OMBRITH_PANELS_STATUS_PANELS_H
 #define OMBRITH_PANELS_STATUS_PANELS_H
 
+#include <string>
+
+#include <wx/timer.h>
+
 #include "gfx/embedded_window.h"
 #include "panels/status_model.h"
 
@@ -92,11 +96,19 @@ public:
   void mouse_event_handler(wxMouseEvent &event);
   // Shows or hides the sky bar by the sky-bar option.
   void follow_sky_option();
+  // Shows a short text (a new volume) in place of the game time for a
+  // moment; a new notice replaces the one shown.
+  void show_notice(const std::string &text, int milliseconds = 2000);
+  const std::string &current_notice() const { return notice; }
 
   vesk_status_bar_state state;
   vesk_sky_bar *sky;
 
 private:
+  void notice_expired(wxTimerEvent &event);
+  std::string notice;
+  wxTimer notice_timer;
+
   wxDECLARE_EVENT_TABLE();
 };
 

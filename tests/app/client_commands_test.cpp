@@ -34,6 +34,27 @@ public:
   std::vector<std::string> calls;
 };
 
+TEST(ClientCommands, VolumeArgumentAndReport)
+{
+  const struct {
+    const char *argument;
+    int result;
+    int percent;
+  } cases[] = {
+      {nullptr, 0, -1}, {"", 0, -1},     {"  ", 0, -1},     {"50", 1, 50},     {" 0 ", 1, 0},
+      {"100", 1, 100},  {"75%", 1, 75},  {"101", -1, -1},   {"-5", -1, -1},    {"loud", -1, -1},
+      {"5 0", -1, -1},  {"0050", -1, -1}, {"%", -1, -1},    {"4294967346", -1, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.argument ? c.argument : "(none)");
+    int percent = -1;
+    EXPECT_EQ(parse_volume_argument(c.argument, &percent), c.result);
+    EXPECT_EQ(percent, c.percent);
+  }
+  EXPECT_EQ(volume_report(80, 0, false), "Volume 80%.");
+  EXPECT_EQ(volume_report(0, 1, true), "Volume set to 0% (muted).");
+}
+
 } // namespace
 
 TEST(ClientCommands, MatchTable)
@@ -66,6 +87,9 @@ TEST(ClientCommands, MatchTable)
       {"//debugfil", 0, false, CMD_DEBUG_FILENAME},
       {"//icons 1 2", 0, false, CMD_ICONS},
       {"//soundtest boom", 0, false, CMD_SOUND_TEST},
+      {"//volume 50", 0, true, CMD_VOLUME},
+      {"//vol", 0, false, CMD_VOLUME},
+      {"//volum", 0, true, CMD_VOLUME},
       {"//unknown", 0, true, CMD_SEND},
       // The ping only counts while logged in.
       {"//ping", 2, true, CMD_PING},
@@ -155,8 +179,8 @@ TEST(ClientCommands, KeyListMatchesTheKeys)
       {"\nControl + or =    - increase font size", '=', true, KEY_ZOOM_IN},
       {"\nControl + or =    - increase font size", '=', false, KEY_ZOOM_IN},
       {"\nControl + or =    - increase font size", WXK_NUMPAD_ADD, false, KEY_ZOOM_IN},
-      {"\nControl , or <    - decrease channel window size", ',', false, KEY_CHANNEL_LOWER},
-      {"\nControl , or <    - decrease channel window size", ',', true, KEY_CHANNEL_LOWER},
+      {"\nControl <         - decrease channel window size", ',', true, KEY_CHANNEL_LOWER},
+      {"\nControl ,         - open the Preferences window", ',', false, KEY_PREFERENCES},
       {"\nControl . or >    - increase channel window size", '.', false, KEY_CHANNEL_TALLER},
       {"\nControl . or >    - increase channel window size", '.', true, KEY_CHANNEL_TALLER},
       {"\nControl [         - decrease automap size", '[', false, KEY_AUTOMAP_SMALLER},
@@ -165,6 +189,8 @@ TEST(ClientCommands, KeyListMatchesTheKeys)
       {"\nControl }         - increase input window size", ']', true, KEY_INPUT_TALLER},
       {"\nControl M         - toggle automap window", 'M', false, KEY_TOGGLE_AUTOMAP},
       {"\nControl K         - erase/kill current line", 'K', false, KEY_CLEAR},
+      {"\nControl-Shift Up  - sound volume up", WXK_UP, true, KEY_VOLUME_UP},
+      {"\nControl-Shift Down - sound volume down", WXK_DOWN, true, KEY_VOLUME_DOWN},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.line);

@@ -106,6 +106,8 @@ const menu_row expected_bar[] = {
     {"&Preferences", "Enable Sounds", 'C', 34, true},
     {"&Preferences", "", '-', 0, true},
     {"&Preferences", "Use Default Preferences", 'N', 35, true},
+    {"&Preferences", "", '-', 0, true},
+    {"&Preferences", "P&references...\tCtrl+,", 'N', 112, true},
 
     {"&Themes", "Button Colors", 'S', 0, true},
     {"&Themes/Button Colors", "Red", 'R', 45, true},

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_engine.h"
@@ -319,6 +320,162 @@ TEST_F(Mixer, CallbackThreadAndGuiThreadShareTheListsSafely)
   EXPECT_TRUE(drained);
   EXPECT_GT(frames.load(), 0);
   EXPECT_EQ(counter.get(), 0);
+}
+
+// ---------------------------------------------------------------- levels
+
+// A client sound (not an effect) of a constant pair for a number of frames.
+class constant_sound final : public vesk_audio_object {
+public:
+  constant_sound(int16_t l, int16_t r, int frames) : l(l), r(r), remaining(frames) { add_global(this); }
+  int fetch_data(int16_t *left, int16_t *right) override
+  {
+    *left = l;
+    *right = r;
+    return remaining-- > 0;
+  }
+
+private:
+  int16_t l, r;
+  int remaining;
+};
+
+// Levels reset to full afterwards; a frame with nothing playing lets the
+// mixer take new levels at once.
+class Levels : public Mixer {
+protected:
+  void SetUp() override
+  {
+    Mixer::SetUp();
+    audio::set_output_levels(100, 0, 100);
+    settle();
+  }
+  void TearDown() override
+  {
+    Mixer::TearDown();
+    audio::set_output_levels(100, 0, 100);
+    settle();
+  }
+  static void settle()
+  {
+    audio::clear_queues();
+    int16_t l, r;
+    if (audio::play_list_length() == 0)
+      audio::fetch_channel_data(&l, &r);
+  }
+  static std::pair<int16_t, int16_t> frame()
+  {
+    int16_t l, r;
+    audio::fetch_channel_data(&l, &r);
+    return {l, r};
+  }
+};
+
+TEST(LevelGain, PercentIsExactAtTheEndsAndTheMiddle)
+{
+  EXPECT_EQ(vesk_percent_to_gain(100), VESK_GAIN_UNITY);
+  EXPECT_EQ(vesk_percent_to_gain(50), VESK_GAIN_UNITY / 2);
+  EXPECT_EQ(vesk_percent_to_gain(0), 0);
+  EXPECT_EQ(vesk_percent_to_gain(-5), 0);
+  EXPECT_EQ(vesk_percent_to_gain(250), VESK_GAIN_UNITY);
+  EXPECT_EQ(vesk_percent_to_gain(33), 21626);
+}
+
+TEST_F(Levels, MasterLevelScalesAndRoundsToNearest)
+{
+  const struct {
+    int percent;
+    std::vector<int16_t> in, out;
+  } cases[] = {
+      {100, {1000, -1000, 3, -3, 32767, -32768}, {1000, -1000, 3, -3, 20479, -20480}},
+      {50, {1000, -1000, 3, -3, 32767, -32768}, {500, -500, 2, -1, 16384, -16384}},
+      {25, {1000, -1000, 3, -3, 2, -2}, {250, -250, 1, -1, 1, 0}},
+      {0, {1000, -1000, 32767, -32768}, {0, 0, 0, 0}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.percent);
+    audio::set_output_levels(c.percent, 0, 100);
+    settle();
+    new vesk_audio_playout_mono_memory(c.in.data(), (int64_t)(c.in.size() * 2), nullptr);
+    std::vector<int16_t> mixed = mix_until_silent();
+    ASSERT_EQ(contributed_frames(mixed), c.in.size());
+    for (size_t i = 0; i < c.in.size(); ++i) {
+      EXPECT_EQ(mixed[2 * i], c.out[i]) << "sample " << i;
+      EXPECT_EQ(mixed[2 * i + 1], c.out[i]) << "sample " << i;
+    }
+    settle();
+  }
+}
+
+TEST_F(Levels, EffectsLevelIsRelativeToTheClientsOwnSounds)
+{
+  audio::set_output_levels(100, 0, 25);
+  settle();
+  std::vector<int16_t> effect(8, 1000);
+  new constant_sound(1000, -400, 5000);
+  new vesk_audio_playout_mono_memory(effect.data(), (int64_t)(effect.size() * 2), nullptr);
+  EXPECT_EQ(frame(), std::make_pair((int16_t)1250, (int16_t)-150));
+  // The master level scales both: (1000 + 250) / 2, (-400 + 250) / 2.
+  audio::set_output_levels(50, 0, 25);
+  audio::clear_queues();
+  for (int i = 0; i < 1024; ++i)
+    frame();
+  EXPECT_EQ(audio::current_master_gain(), VESK_GAIN_UNITY / 2);
+  new vesk_audio_playout_mono_memory(effect.data(), (int64_t)(effect.size() * 2), nullptr);
+  EXPECT_EQ(frame(), std::make_pair((int16_t)625, (int16_t)-75));
+}
+
+TEST_F(Levels, MuteSilencesAndUnmuteRestoresTheLevel)
+{
+  audio::set_output_levels(80, 1, 100);
+  settle();
+  new constant_sound(1000, 1000, 5000);
+  EXPECT_EQ(frame(), std::make_pair((int16_t)0, (int16_t)0));
+  audio::set_output_levels(80, 0, 100);
+  for (int i = 0; i < 2000; ++i)
+    frame();
+  EXPECT_EQ(frame(), std::make_pair((int16_t)800, (int16_t)800));
+}
+
+TEST_F(Levels, ChangesRampWithoutALargeStep)
+{
+  new constant_sound(16000, -16000, 5000);
+  EXPECT_EQ(frame().first, 16000);
+  audio::set_output_levels(0, 0, 100);
+  // 64/65536 of the gain per frame: 16000 * 65472 / 65536 = 15984.4, ...
+  EXPECT_EQ(frame(), std::make_pair((int16_t)15984, (int16_t)-15984));
+  EXPECT_EQ(frame(), std::make_pair((int16_t)15969, (int16_t)-15969));
+  EXPECT_EQ(frame(), std::make_pair((int16_t)15953, (int16_t)-15953));
+  // No step larger than 16000 / 1024 (rounded up, plus rounding), and
+  // silence after exactly 1024 frames from the change.
+  int previous = 15953;
+  int frames = 3;
+  while (previous != 0 && frames < 5000) {
+    int now = frame().first;
+    EXPECT_LE(std::abs(now - previous), 17) << "frame " << frames;
+    previous = now;
+    ++frames;
+  }
+  EXPECT_EQ(frames, 1024);
+  EXPECT_EQ(audio::current_master_gain(), 0);
+  // And back up in the same steps.
+  audio::set_output_levels(100, 0, 100);
+  EXPECT_EQ(frame().first, 16);
+  EXPECT_EQ(frame().first, 31);
+}
+
+TEST_F(Levels, TheLimiterStaysTheLastStage)
+{
+  // Two full-scale sounds at half level: the sum 65534 is halved to 32767
+  // first and then limited to 20479 (limited first and then halved it would
+  // be 12288).
+  audio::set_output_levels(50, 0, 100);
+  settle();
+  new constant_sound(32767, -32767, 10);
+  new constant_sound(32767, -32767, 10);
+  // (the shift rounds toward minus infinity: -32767 limits to -20480).
+  EXPECT_EQ(frame(), std::make_pair((int16_t)20479, (int16_t)-20480));
+  EXPECT_EQ(audio::limit_sample(32767), 20479);
 }
 
 } // namespace

@@ -863,6 +863,55 @@ TEST_F(ConfigStore, SavingWritesOnlyTheCharacterFilesThatChanged)
   EXPECT_EQ(inode_of(char_file("Cat")), cat);
 }
 
+TEST_F(ConfigStore, SoundLevelsAndDeviceAreSystemSettings)
+{
+  struct {
+    const char *in_file;
+    int volume, muted, effects;
+    const char *device;
+    bool written;
+  } cases[] = {
+      {"", 100, 0, 100, "", false},
+      {"  <sound_volume>40</sound_volume>\n  <sound_muted>1</sound_muted>\n  <effects_volume>70</effects_volume>\n"
+       "  <audio_device>USB Audio: - (hw:1,0)</audio_device>\n",
+       40, 1, 70, "USB Audio: - (hw:1,0)", true},
+      {"  <sound_volume>250</sound_volume>\n  <effects_volume>-3</effects_volume>\n", 100, 0, 0, "", true},
+      {"  <sound_volume>loud</sound_volume>\n", 100, 0, 100, "", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.in_file);
+    write_system_file(c.in_file);
+    restart();
+    EXPECT_EQ(MConfig::GetVolume(), c.volume);
+    EXPECT_EQ(MConfig::GetMute(), c.muted);
+    EXPECT_EQ(MConfig::GetEffectsVolume(), c.effects);
+    EXPECT_EQ(MConfig::GetAudioDevice(), c.device);
+    save_system_config();
+    std::string text = read_file(system_file());
+    EXPECT_EQ(contains(text, "sound_volume"), c.written) << text;
+    // What was read comes back the same.
+    restart();
+    EXPECT_EQ(MConfig::GetVolume(), c.volume);
+    EXPECT_EQ(MConfig::GetMute(), c.muted);
+    EXPECT_EQ(MConfig::GetEffectsVolume(), c.effects);
+    EXPECT_EQ(MConfig::GetAudioDevice(), c.device);
+  }
+  // The setters clamp and tell the hook every time.
+  struct counting_hook : config_hook {
+    int calls = 0;
+    void sound_levels_changed() override { ++calls; }
+  } hook;
+  MConfig::set_hook(&hook);
+  MConfig::SetVolume(130);
+  EXPECT_EQ(MConfig::GetVolume(), 100);
+  MConfig::SetEffectsVolume(-1);
+  EXPECT_EQ(MConfig::GetEffectsVolume(), 0);
+  MConfig::SetMute(5);
+  EXPECT_EQ(MConfig::GetMute(), 1);
+  EXPECT_EQ(hook.calls, 3);
+  MConfig::set_hook(nullptr);
+}
+
 TEST_F(ConfigStore, ScrollbackLinesSetting)
 {
   struct {

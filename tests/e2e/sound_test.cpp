@@ -70,6 +70,42 @@ TEST(Sound, ServerRecordsAndSoundtestPlayOnTheDevice)
             std::string::npos);
 }
 
+// "//volume 50" halves every sample the device receives (rounded to the
+// nearest, halves upward), and the level is kept in the system file.
+TEST(Sound, HalfVolumeHalvesTheSamplesOnTheDevice)
+{
+  if (!test_have_display() || !e2e_have_xdotool())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  const std::string coin = std::string(OMBRITH_DEMO_SOUNDPACK_DIR) + "/demo/coin.ogg";
+  std::unique_ptr<audio_fifo_device> device;
+  e2e_options options;
+  options.sound = 1;
+  options.prepare_home = [&](const std::string &home) {
+    device.reset(new audio_fifo_device(home));
+    std::string pack = home + "/Library/Ombrith/soundpack";
+    run_capture("mkdir -p '" + pack + "/demo' && cp '" + coin + "' '" + pack + "/demo/'");
+  };
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started, options));
+  e2e_client &client = *started;
+  ASSERT_TRUE(device && device->ok());
+
+  client.enter("//volume 50");
+  client.enter("//soundtest demo/coin");
+  ASSERT_TRUE(device->wait_segments(1, 30)) << client.log();
+  std::vector<int16_t> half = playout_of(coin);
+  ASSERT_FALSE(half.empty());
+  for (int16_t &s : half)
+    s = (int16_t)((s + 1) >> 1);
+  EXPECT_EQ(device->segments()[0], trim_silence(half));
+
+  client.enter("//quit");
+  ASSERT_TRUE(client.process().wait_exit(20)) << client.log();
+  EXPECT_NE(read_file(client.config_dir() + "/ombrith.cfg").find("<sound_volume>50</sound_volume>"),
+            std::string::npos);
+}
+
 TEST(Sound, WithoutADeviceTheOptionIsSwitchedOffAndReported)
 {
   if (!test_have_display() || !e2e_have_xdotool())

@@ -1,0 +1,197 @@
+// The Preferences window on a real main window: it opens from its menu item
+// and from Ctrl+, in the command line, every control carries a name that
+// assistive technology reads, the mnemonics of a page do not collide, and
+// changes made in it act as the menu items do (the menus' marks follow);
+// a refused value applies nothing.
+#include <set>
+
+#include <atk/atk.h>
+#include <gtk/gtk.h>
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/menu_ids.h"
+#include "app/preferences_window.h"
+#include "input/line_edit_host.h"
+#include "input/line_keys.h"
+#include "main_window_fixture.h"
+
+namespace {
+
+class Preferences : public MainWindowTest {
+protected:
+  void TearDown() override
+  {
+    if (vesk_preferences_window *w = preferences_window_shown()) {
+      w->Destroy();
+      wxTheApp->ProcessIdle();
+    }
+    MainWindowTest::TearDown();
+  }
+  template <class T> T *control(const char *name)
+  {
+    vesk_preferences_window *w = preferences_window_shown();
+    wxWindow *found = w ? wxWindow::FindWindowByName(name, w) : nullptr;
+    return dynamic_cast<T *>(found);
+  }
+  void press(int id)
+  {
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    preferences_window_shown()->GetEventHandler()->ProcessEvent(event);
+  }
+};
+
+void collect(wxWindow *parent, std::vector<wxWindow *> &out)
+{
+  for (wxWindow *child : parent->GetChildren()) {
+    out.push_back(child);
+    collect(child, out);
+  }
+}
+
+std::string atk_name(wxWindow *w)
+{
+  GtkWidget *widget = w->GetConnectWidget();
+  AtkObject *a = widget ? gtk_widget_get_accessible(widget) : nullptr;
+  const char *name = a ? atk_object_get_name(a) : nullptr;
+  return name ? name : "";
+}
+
+} // namespace
+
+TEST_F(Preferences, OpensFromTheMenuAndByCtrlCommaOnce)
+{
+  open_window();
+  choose(MENU_PREFERENCES_WINDOW);
+  vesk_preferences_window *w = preferences_window_shown();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->IsShown());
+  wxBookCtrlBase *book = w->book();
+  ASSERT_EQ(book->GetPageCount(), 4u);
+  EXPECT_EQ(book->GetPageText(0), "Display and fonts");
+  EXPECT_EQ(book->GetPageText(1), "Panels and layout");
+  EXPECT_EQ(book->GetPageText(2), "Sound");
+  EXPECT_EQ(book->GetPageText(3), "Connection and updates");
+  w->Hide();
+
+  // Ctrl+, in the command line shows the same window again.
+  line_key_action a;
+  a.kind = KEY_PREFERENCES;
+  client_line_edit_host().window_shortcut(a);
+  EXPECT_EQ(preferences_window_shown(), w);
+  EXPECT_TRUE(w->IsShown());
+
+  // Cancel closes it.
+  press(wxID_CANCEL);
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(preferences_window_shown(), nullptr);
+}
+
+TEST_F(Preferences, EveryControlIsNamedAndMnemonicsDoNotCollide)
+{
+  open_window();
+  choose(MENU_PREFERENCES_WINDOW);
+  vesk_preferences_window *w = preferences_window_shown();
+  ASSERT_NE(w, nullptr);
+  for (size_t p = 0; p < w->book()->GetPageCount(); ++p) {
+    SCOPED_TRACE(w->book()->GetPageText(p).utf8_string());
+    std::vector<wxWindow *> all;
+    collect(w->book()->GetPage(p), all);
+    // O, C and A belong to OK, Cancel and Apply.
+    std::set<wxChar> letters{'O', 'C', 'A'};
+    int controls = 0;
+    for (wxWindow *c : all) {
+      wxString label = c->GetLabel();
+      int amp = label.Find('&');
+      if ((dynamic_cast<wxCheckBox *>(c) || dynamic_cast<wxStaticText *>(c)) && amp != wxNOT_FOUND &&
+          amp + 1 < (int)label.length()) {
+        wxChar letter = wxToupper(label[(size_t)amp + 1]);
+        EXPECT_TRUE(letters.insert(letter).second) << "mnemonic " << (char)letter << " of " << label;
+      }
+      const bool focusable = dynamic_cast<wxCheckBox *>(c) || dynamic_cast<wxChoice *>(c) ||
+                             dynamic_cast<wxSlider *>(c) || dynamic_cast<wxTextCtrl *>(c) ||
+                             dynamic_cast<wxSpinCtrl *>(c) || dynamic_cast<wxButton *>(c);
+      if (!focusable)
+        continue;
+      ++controls;
+      EXPECT_FALSE(atk_name(c).empty()) << c->GetClassInfo()->GetClassName() << " " << c->GetName();
+      EXPECT_EQ(atk_name(c), c->GetName().utf8_string());
+    }
+    EXPECT_GT(controls, 0);
+  }
+}
+
+TEST_F(Preferences, LayoutThemeAndBarsActAsTheirMenuItemsDo)
+{
+  open_window();
+  const int layout_before = MConfig::GetLayout();
+  const int layout_chosen = layout_before == 1 ? 2 : 1;
+  choose(MENU_PREFERENCES_WINDOW);
+  wxChoice *layout = control<wxChoice>("Layout");
+  wxChoice *buttons = control<wxChoice>("Button colours");
+  wxCheckBox *status = control<wxCheckBox>("Status bar");
+  ASSERT_TRUE(layout && buttons && status);
+  EXPECT_EQ(layout->GetSelection(), layout_before);
+  EXPECT_EQ(status->GetValue(), MConfig::GetStatusBar() != 0);
+
+  const vesk_color *theme_before = current_button_theme;
+  layout->SetSelection(layout_chosen);
+  buttons->SetSelection(0);  // Red
+  const bool status_was = status->GetValue();
+  status->SetValue(!status_was);
+  press(wxID_APPLY);
+  EXPECT_EQ(MConfig::GetLayout(), layout_chosen);
+  EXPECT_TRUE(checked(MENU_LAYOUT_EMBEDDED + layout_chosen));
+  EXPECT_FALSE(checked(MENU_LAYOUT_EMBEDDED + layout_before));
+  EXPECT_EQ(MConfig::GetButtonTheme(), menu_theme_values[0]);
+  EXPECT_TRUE(checked(MENU_BUTTON_COLOR_FIRST));
+  EXPECT_NE(current_button_theme, theme_before);
+  EXPECT_EQ(MConfig::GetStatusBar() != 0, !status_was);
+  EXPECT_EQ(checked(MENU_STATUS_BAR), !status_was);
+
+  // The menu changes it back; the window, opened again, shows that.
+  press(wxID_OK);
+  wxTheApp->ProcessIdle();
+  choose(MENU_LAYOUT_EMBEDDED + layout_before);
+  choose(MENU_PREFERENCES_WINDOW);
+  EXPECT_EQ(control<wxChoice>("Layout")->GetSelection(), layout_before);
+  EXPECT_EQ(control<wxChoice>("Button colours")->GetSelection(), 0);
+}
+
+TEST_F(Preferences, SoundLevelsAndARefusedAddressAppliesNothing)
+{
+  open_window();
+  choose(MENU_PREFERENCES_WINDOW);
+  wxSlider *volume = control<wxSlider>("Volume");
+  wxCheckBox *mute = control<wxCheckBox>("Mute");
+  wxTextCtrl *address = control<wxTextCtrl>("Game server address");
+  wxStaticText *problem = control<wxStaticText>("Game server address problem");
+  ASSERT_TRUE(volume && mute && address && problem);
+  EXPECT_EQ(volume->GetValue(), 100);
+  const std::string address_before = connect_address;
+
+  volume->SetValue(40);
+  address->SetValue("bad host");
+  press(wxID_OK);
+  // Refused: the window stays, says why next to the field, applies nothing.
+  EXPECT_NE(preferences_window_shown(), nullptr);
+  EXPECT_TRUE(problem->IsShown());
+  EXPECT_FALSE(problem->GetLabel().empty());
+  EXPECT_EQ(MConfig::GetVolume(), 100);
+  EXPECT_EQ(connect_address, address_before);
+
+  address->SetValue("game.example.org");
+  mute->SetValue(true);
+  press(wxID_APPLY);
+  EXPECT_FALSE(problem->IsShown());
+  EXPECT_EQ(MConfig::GetVolume(), 40);
+  EXPECT_EQ(MConfig::GetMute(), 1);
+  EXPECT_EQ(connect_address, "game.example.org");
+}
