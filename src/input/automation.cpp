@@ -250,16 +250,12 @@ bool parse_trigger_action(const std::string &text, trigger_action &action, std::
       ++i;
     }
     if (i < w.size() && iequal(w[i], "on")) {
-      ++i;
-      if (i >= w.size() || (a.bg = parse_colour(w[i])) < 0) {
-        error = i < w.size() ? "Unknown colour '" + w[i] + "' (a colour name or #rrggbb)"
-                             : std::string("A colour is missing after 'on'");
-        return false;
-      }
-      ++i;
+      // The text display keeps one background for all its text.
+      error = "Background colours cannot be shown; use a text colour: highlight [line] COLOUR";
+      return false;
     }
     if (i != w.size() || (a.fg < 0 && a.bg < 0)) {
-      error = "Use: highlight [line] COLOUR [on COLOUR]";
+      error = "Use: highlight [line] COLOUR";
       return false;
     }
     a.kind = trigger_action::HIGHLIGHT;
