@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,14 @@
 #include <wx/defs.h>
 
 namespace {
+
+// The prefilter hashes the first three bytes of each trigger's literal.
+enum { PREFILTER_HASH_BITS = 16, MIN_LITERAL = 3 };
+
+inline unsigned hash3(const unsigned char *p)
+{
+  return (((unsigned)p[0] << 16 | (unsigned)p[1] << 8 | (unsigned)p[2]) * 2654435761u) >> (32 - PREFILTER_HASH_BITS);
+}
 
 std::string lower(std::string s)
 {
@@ -290,39 +299,46 @@ bool parse_trigger_action(const std::string &text, trigger_action &action, std::
   return true;
 }
 
-std::string strip_colour_codes(const std::string &raw, std::vector<size_t> *offsets)
+void strip_colour_codes(const char *raw, size_t n, std::string &out, std::vector<size_t> *offsets)
 {
-  std::string out;
-  out.reserve(raw.size());
-  if (offsets) {
+  out.clear();
+  if (offsets)
     offsets->clear();
-    offsets->reserve(raw.size() + 1);
-  }
-  size_t i = 0, n = raw.size();
+  size_t i = 0;
   while (i < n) {
-    unsigned char c = (unsigned char)raw[i];
-    if (c == 27) {
+    // Plain bytes up to the next escape, carriage return or newline go at once.
+    size_t j = i;
+    while (j < n && raw[j] != 27 && raw[j] != '\r' && raw[j] != '\n')
+      ++j;
+    if (j > i) {
+      out.append(raw + i, j - i);
+      if (offsets)
+        for (size_t k = i; k < j; ++k)
+          offsets->push_back(k);
+      i = j;
+      continue;
+    }
+    if (raw[i] == 27) {
       if (i + 1 < n && raw[i + 1] == '[') {
-        size_t j = i + 2;
-        while (j < n && !std::isalpha((unsigned char)raw[j]))
-          ++j;
-        i = j < n ? j + 1 : n;
+        size_t k = i + 2;
+        while (k < n && !std::isalpha((unsigned char)raw[k]))
+          ++k;
+        i = k < n ? k + 1 : n;
       } else {
         i += i + 1 < n ? 2 : 1;
       }
       continue;
     }
-    if (c == '\r' || c == '\n') {
-      ++i;
-      continue;
-    }
-    if (offsets)
-      offsets->push_back(i);
-    out.push_back((char)c);
-    ++i;
+    ++i;  // carriage return or newline
   }
   if (offsets)
     offsets->push_back(n);
+}
+
+std::string strip_colour_codes(const std::string &raw, std::vector<size_t> *offsets)
+{
+  std::string out;
+  strip_colour_codes(raw.data(), raw.size(), out, offsets);
   return out;
 }
 
@@ -464,7 +480,205 @@ void automation_engine::set_definitions(const automation_defs &defs)
       problems_.push_back("Trigger '" + t.pattern + "': " + error);
       continue;
     }
+    if (!t.regex && t.pattern.size() >= MIN_LITERAL)
+      live.literals.push_back(t.pattern);
+    else if (t.regex)
+      live.literals = required_literals(t.pattern);
     triggers_.push_back(std::move(live));
+  }
+  build_prefilter();
+}
+
+std::string required_literal(const std::string &re)
+{
+  if (re.find("(?") != std::string::npos || re.find("\\Q") != std::string::npos)
+    return std::string();
+  std::string best, run;
+  auto end_run = [&]() {
+    if (run.size() > best.size())
+      best = run;
+    run.clear();
+  };
+  size_t i = 0, n = re.size();
+  while (i < n) {
+    char c = re[i];
+    // One element: a plain character (possibly escaped), or something else.
+    bool plain = false;
+    char literal = 0;
+    size_t next = i + 1;
+    if (c == '\\') {
+      if (i + 1 >= n)
+        return std::string();
+      char e = re[i + 1];
+      next = i + 2;
+      if (!std::isalnum((unsigned char)e)) {
+        plain = true;
+        literal = e;
+      }
+    } else if (c == '|') {
+      return std::string();  // alternatives at the top: no one text is required
+    } else if (c == '(') {
+      int depth = 0;
+      size_t j = i;
+      for (; j < n; ++j) {
+        if (re[j] == '\\') {
+          ++j;
+          continue;
+        }
+        if (re[j] == '[') {
+          // A class inside the group: skip to its end.
+          ++j;
+          if (j < n && re[j] == '^')
+            ++j;
+          if (j < n && re[j] == ']')
+            ++j;
+          while (j < n && re[j] != ']') {
+            if (re[j] == '\\')
+              ++j;
+            ++j;
+          }
+          continue;
+        }
+        if (re[j] == '(')
+          ++depth;
+        else if (re[j] == ')' && --depth == 0)
+          break;
+      }
+      if (j >= n)
+        return std::string();
+      next = j + 1;
+    } else if (c == '[') {
+      size_t j = i + 1;
+      if (j < n && re[j] == '^')
+        ++j;
+      if (j < n && re[j] == ']')
+        ++j;
+      while (j < n && re[j] != ']') {
+        if (re[j] == '\\')
+          ++j;
+        ++j;
+      }
+      if (j >= n)
+        return std::string();
+      next = j + 1;
+    } else if (c == '.' || c == '^' || c == '$' || c == ')' || c == '*' || c == '+' || c == '?' || c == '{') {
+      plain = false;
+    } else {
+      plain = true;
+      literal = c;
+    }
+    // What follows the element: an optional or repeated element ends the run.
+    char q = next < n ? re[next] : 0;
+    bool optional = q == '?' || q == '*' || q == '{';
+    if (plain && !optional) {
+      run.push_back(literal);
+      if (q == '+')
+        end_run();
+    } else {
+      end_run();
+    }
+    // Past the quantifier, and its lazy or possessive mark.
+    if (q == '{') {
+      size_t close = re.find('}', next);
+      if (close == std::string::npos)
+        return std::string();
+      next = close + 1;
+    } else if (q == '?' || q == '*' || q == '+') {
+      ++next;
+    }
+    if (q && next < n && (re[next] == '?' || re[next] == '+'))
+      ++next;
+    i = next;
+  }
+  end_run();
+  return best;
+}
+
+std::vector<std::string> required_literals(const std::string &re)
+{
+  if (re.find("(?") != std::string::npos)
+    return {};
+  // Split at the alternatives of the top level.
+  std::vector<std::string> pieces(1);
+  int depth = 0;
+  bool in_class = false;
+  for (size_t i = 0; i < re.size(); ++i) {
+    char c = re[i];
+    if (c == '\\' && i + 1 < re.size()) {
+      pieces.back() += re.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (in_class) {
+      if (c == ']')
+        in_class = false;
+    } else if (c == '[') {
+      in_class = true;
+      if (i + 1 < re.size() && re[i + 1] == ']') {
+        pieces.back() += "[]";
+        ++i;
+        continue;
+      }
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == '|' && depth == 0) {
+      pieces.emplace_back();
+      continue;
+    }
+    pieces.back().push_back(c);
+  }
+  std::vector<std::string> out;
+  for (const std::string &piece : pieces) {
+    std::string lit = required_literal(piece);
+    if (lit.size() < MIN_LITERAL)
+      return {};
+    out.push_back(lit);
+  }
+  return out;
+}
+
+void automation_engine::build_prefilter()
+{
+  prefilter_bits_.assign((1u << PREFILTER_HASH_BITS) / 64, 0);
+  prefilter_buckets_.assign(1u << PREFILTER_HASH_BITS, std::vector<int>());
+  prefilter_literals_.clear();
+  always_.clear();
+  for (size_t t = 0; t < triggers_.size(); ++t)
+    if (triggers_[t].literals.empty())
+      always_.push_back((int)t);
+  for (size_t t = 0; t < triggers_.size(); ++t)
+    for (const std::string &lit : triggers_[t].literals) {
+      unsigned h = hash3(reinterpret_cast<const unsigned char *>(lit.data()));
+      prefilter_bits_[h / 64] |= 1ull << (h % 64);
+      prefilter_buckets_[h].push_back((int)prefilter_literals_.size());
+      prefilter_literals_.push_back(prefilter_literal{lit, (int)t});
+    }
+}
+
+void automation_engine::mark_candidates(const std::string &line) const
+{
+  ++line_number_;
+  candidates_.assign(always_.begin(), always_.end());
+  if (line.size() < MIN_LITERAL)
+    return;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(line.data());
+  const unsigned long long *bits = prefilter_bits_.data();
+  size_t last = line.size() - MIN_LITERAL;
+  for (size_t i = 0; i <= last; ++i) {
+    unsigned h = hash3(p + i);
+    if (!(bits[h / 64] & (1ull << (h % 64))))
+      continue;
+    for (int k : prefilter_buckets_[h]) {
+      const prefilter_literal &lit = prefilter_literals_[(size_t)k];
+      const live_trigger &lt = triggers_[(size_t)lit.trigger];
+      if (lt.seen != line_number_ && lit.text.size() <= line.size() - i &&
+          std::memcmp(p + i, lit.text.data(), lit.text.size()) == 0) {
+        lt.seen = line_number_;
+        candidates_.push_back(lit.trigger);
+      }
+    }
   }
 }
 
@@ -473,6 +687,7 @@ void automation_engine::stop_trigger(int index)
   for (size_t i = 0; i < triggers_.size(); ++i)
     if (triggers_[i].index == index) {
       triggers_.erase(triggers_.begin() + (long)i);
+      build_prefilter();
       return;
     }
 }
@@ -480,7 +695,15 @@ void automation_engine::stop_trigger(int index)
 std::vector<trigger_hit> automation_engine::match(const std::string &stripped) const
 {
   std::vector<trigger_hit> hits;
-  for (const live_trigger &t : triggers_) {
+  if (triggers_.empty())
+    return hits;
+  mark_candidates(stripped);
+  if (candidates_.empty())
+    return hits;
+  // In the order of the definitions, as the actions are applied.
+  std::sort(candidates_.begin(), candidates_.end());
+  for (int c : candidates_) {
+    const live_trigger &t = triggers_[(size_t)c];
     size_t start = 0, end = 0;
     bool wants_captures = t.action.kind == trigger_action::SEND;
     std::vector<std::string> captures;
@@ -669,7 +892,7 @@ void self_trigger_guard::forget(int trigger)
 namespace {
 
 // The colour codes of raw[from, to), without the text between them.
-std::string codes_only(const std::string &raw, size_t from, size_t to)
+std::string codes_only(const char *raw, size_t from, size_t to)
 {
   std::string out;
   size_t i = from;
@@ -685,7 +908,7 @@ std::string codes_only(const std::string &raw, size_t from, size_t to)
       } else if (j < to) {
         ++j;
       }
-      out.append(raw, i, j - i);
+      out.append(raw + i, j - i);
       i = j;
     } else {
       ++i;
@@ -694,16 +917,16 @@ std::string codes_only(const std::string &raw, size_t from, size_t to)
   return out;
 }
 
-void add_segment(trigger_effects &out, const std::string &raw, size_t from, size_t to, int fg, int bg)
+void add_segment(trigger_effects &out, const char *raw, size_t from, size_t to, int fg, int bg)
 {
   if (to <= from)
     return;
   if (fg < 0 && bg < 0 && !out.segments.empty() && out.segments.back().fg < 0 && out.segments.back().bg < 0) {
-    out.segments.back().raw.append(raw, from, to - from);
+    out.segments.back().raw.append(raw + from, to - from);
     return;
   }
   trigger_segment s;
-  s.raw.assign(raw, from, to - from);
+  s.raw.assign(raw + from, to - from);
   s.fg = fg;
   s.bg = bg;
   out.segments.push_back(std::move(s));
@@ -716,18 +939,28 @@ void trigger_line_stream::feed(const char *data, size_t length, trigger_effects 
   size_t i = 0;
   while (i < length) {
     const void *nl = std::memchr(data + i, '\n', length - i);
-    size_t end = nl ? (size_t)(static_cast<const char *>(nl) - data) + 1 : length;
-    line_.append(data + i, end - i);
+    if (!nl) {
+      line_.append(data + i, length - i);
+      return;
+    }
+    size_t end = (size_t)(static_cast<const char *>(nl) - data) + 1;
+    if (line_.empty()) {
+      // A whole line inside the data: matched where it lies.
+      complete_line(data + i, end - i, 0, out);
+    } else {
+      line_.append(data + i, end - i);
+      complete_line(line_.data(), line_.size(), shown_, out);
+      line_.clear();
+      shown_ = 0;
+    }
     i = end;
-    if (nl)
-      complete_line(out);
   }
 }
 
 void trigger_line_stream::flush(trigger_effects &out)
 {
   if (shown_ < line_.size()) {
-    add_segment(out, line_, shown_, line_.size(), -1, -1);
+    add_segment(out, line_.data(), shown_, line_.size(), -1, -1);
     shown_ = line_.size();
   }
 }
@@ -738,11 +971,15 @@ void trigger_line_stream::reset()
   shown_ = 0;
 }
 
-void trigger_line_stream::complete_line(trigger_effects &out)
+void trigger_line_stream::complete_line(const char *raw, size_t length, size_t shown, trigger_effects &out)
 {
-  std::vector<size_t> offsets;
-  std::string stripped = strip_colour_codes(line_, &offsets);
-  std::vector<trigger_hit> hits = engine_.match(stripped);
+  strip_colour_codes(raw, length, stripped_, nullptr);
+  std::vector<trigger_hit> hits = engine_.match(stripped_);
+  size_t from = shown, to = length;
+  if (hits.empty()) {
+    add_segment(out, raw, from, to, -1, -1);
+    return;
+  }
   bool gag = false;
   int line_fg = -1, line_bg = -1;
   // Highlighted ranges of the raw line, in the order the triggers gave them.
@@ -770,24 +1007,27 @@ void trigger_line_stream::complete_line(trigger_effects &out)
         if (a.bg >= 0)
           line_bg = a.bg;
       } else if (hit.end > hit.start) {
-        ranges.push_back(range{offsets[hit.start], offsets[hit.end - 1] + 1, a.fg, a.bg});
+        if (offsets_.size() != stripped_.size() + 1) {
+          std::string again;
+          strip_colour_codes(raw, length, again, &offsets_);
+        }
+        ranges.push_back(range{offsets_[hit.start], offsets_[hit.end - 1] + 1, a.fg, a.bg});
       }
       break;
     }
   }
-  size_t from = shown_;
-  size_t to = line_.size();
+  offsets_.clear();
   if (gag) {
     // The colour codes still count for the lines after it.
-    std::string codes = codes_only(line_, from, to);
-    add_segment(out, codes, 0, codes.size(), -1, -1);
+    std::string codes = codes_only(raw, from, to);
+    add_segment(out, codes.data(), 0, codes.size(), -1, -1);
   } else if (ranges.empty()) {
-    add_segment(out, line_, from, to, line_fg, line_bg);
+    add_segment(out, raw, from, to, line_fg, line_bg);
   } else {
     // The line's text without its newline is coloured; the newline keeps
     // the colour of the text after the line.
     size_t text_end = to;
-    while (text_end > from && (line_[text_end - 1] == '\n' || line_[text_end - 1] == '\r'))
+    while (text_end > from && (raw[text_end - 1] == '\n' || raw[text_end - 1] == '\r'))
       --text_end;
     size_t pos = from;
     while (pos < text_end) {
@@ -806,11 +1046,9 @@ void trigger_line_stream::complete_line(trigger_effects &out)
           next = r.from;
         }
       }
-      add_segment(out, line_, pos, next, fg, bg);
+      add_segment(out, raw, pos, next, fg, bg);
       pos = next;
     }
-    add_segment(out, line_, text_end, to, -1, -1);
+    add_segment(out, raw, text_end, to, -1, -1);
   }
-  line_.clear();
-  shown_ = 0;
 }

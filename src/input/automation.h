@@ -54,6 +54,7 @@ int parse_colour(const std::string &text);
 // carriage returns; `offsets`, when given, gets for every character of the
 // result its position in `raw`, plus one entry for the end.
 std::string strip_colour_codes(const std::string &raw, std::vector<size_t> *offsets = nullptr);
+void strip_colour_codes(const char *raw, size_t length, std::string &out, std::vector<size_t> *offsets);
 
 class compiled_pattern;
 
@@ -110,7 +111,25 @@ private:
     int index;
     std::unique_ptr<compiled_pattern> pattern;
     trigger_action action;
+    std::vector<std::string> literals;  // a match contains one of them; empty: none known
+    mutable unsigned seen = 0;  // the line number where the literal was last found
   };
+  // Finds, in one pass over a line, which triggers' literals occur in it:
+  // a bitmap of the literals' first three bytes, then a comparison at the
+  // few places the bitmap lets through. Only those triggers (and the ones
+  // without a literal) run their full match.
+  void build_prefilter();
+  void mark_candidates(const std::string &line) const;
+  std::vector<unsigned long long> prefilter_bits_;
+  struct prefilter_literal {
+    std::string text;
+    int trigger;  // index into triggers_
+  };
+  std::vector<prefilter_literal> prefilter_literals_;
+  std::vector<std::vector<int>> prefilter_buckets_;  // per 3-byte hash: prefilter_literals_ indices
+  mutable unsigned line_number_ = 0;
+  std::vector<int> always_;               // triggers_ without literals: always matched
+  mutable std::vector<int> candidates_;   // triggers_ to match on the current line
   bool expand_into(const std::string &line, int depth, std::vector<std::string> &out, std::string &error,
                    bool &expanded) const;
 
@@ -118,6 +137,15 @@ private:
   std::vector<std::string> problems_;
   std::vector<live_trigger> triggers_;
 };
+
+// A text that every match of the regular expression contains (the longest
+// run of plain characters outside groups, classes and optional parts), or
+// empty when none can be told (alternatives at the top, caseless or
+// extended options).
+std::string required_literal(const std::string &regex);
+// The texts of which every match contains at least one: one per top-level
+// alternative; empty when some alternative has none of three bytes or more.
+std::vector<std::string> required_literals(const std::string &regex);
 
 // Checks a pattern as the engine would compile it: empty on success,
 // otherwise the library's message with the position.
@@ -194,10 +222,14 @@ public:
   void reset();
 
 private:
-  void complete_line(trigger_effects &out);
+  // `raw` is the whole line with its newline; its first `shown` bytes were
+  // let out already.
+  void complete_line(const char *raw, size_t length, size_t shown, trigger_effects &out);
   const automation_engine &engine_;
-  std::string line_;    // raw bytes of the current line
+  std::string line_;    // raw bytes of the unfinished line
   size_t shown_ = 0;    // bytes of line_ already let out
+  std::string stripped_;  // kept to reuse its memory
+  std::vector<size_t> offsets_;
 };
 
 #endif

@@ -372,3 +372,57 @@ TEST(TriggerLineStream, PromptLetOutEarlyIsMatchedWhenTheLineEnds)
   s.feed("10 ok\n", 6, fx);
   EXPECT_EQ(describe(fx), "HP: [ff0000/-1:10] ok\n");
 }
+
+TEST(TriggerMatching, RequiredLiteralOfRegularExpressions)
+{
+  struct row {
+    const char *regex;
+    const char *literal;
+  } rows[] = {
+      {"^([A-Z]\\w+) tells you: (.*)$", " tells you: "},
+      {"\\bgoblin misses (\\w+) barely", "goblin misses "},
+      {"colou?r of", "colo"},
+      {"ab+c", "ab"},
+      {"x{2}yzw", "yzw"},
+      {"a\\.b\\d+cdef", "cdef"},
+      {"ab+?cd{1,2}?e*f", "ab"},
+      {"[abc]+ sword", " sword"},
+      {"(gold|silver) coins", " coins"},
+      {"(?i)dragon", ""},
+      {"", ""},
+  };
+  for (const row &r : rows)
+    EXPECT_EQ(required_literal(r.regex), r.literal) << r.regex;
+
+  EXPECT_EQ(required_literals("^goblin|\\borc(s|es)\\b|[xy]troll"),
+            (std::vector<std::string>{"goblin", "orc", "troll"}));
+  EXPECT_EQ(required_literals("(a|b) coins|x\\|yz"), (std::vector<std::string>{" coins", "x|yz"}));
+  EXPECT_TRUE(required_literals("goblin|or").empty());
+  EXPECT_TRUE(required_literals("[|]abc|").empty());
+}
+
+TEST(TriggerMatching, PrefilterKeepsEveryMatch)
+{
+  // The same lines with and without literals to filter on give the same hits.
+  automation_defs defs;
+  defs.triggers = {trigger("dagger", "gag"), trigger("^You (\\w+) the", "gag", true),
+                   trigger("goblin|orc", "gag", true), trigger("a.c", "gag", true),
+                   trigger("rusty dag", "gag"), trigger("\\d+ coins", "gag", true)};
+  automation_engine e;
+  e.set_definitions(defs);
+  struct row {
+    const char *line;
+    std::vector<int> triggers;
+  } rows[] = {
+      {"You hit the goblin with a rusty dagger", {0, 1, 2, 4}},
+      {"abc 12 coins", {3, 5}},
+      {"dag dagge rusty", {}},
+      {"", {}},
+  };
+  for (const row &r : rows) {
+    std::vector<int> got;
+    for (const trigger_hit &h : e.match(r.line))
+      got.push_back(h.trigger);
+    EXPECT_EQ(got, r.triggers) << r.line;
+  }
+}
