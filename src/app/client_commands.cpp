@@ -148,6 +148,7 @@ void write_command_help(command_output &out)
       "\n//trigger [pattern => action] - list or define triggers (/regex/; highlight, gag, sound, send)",
       "\n//untrigger pattern       - remove a trigger",
       "\n//group [name [on|off]]   - list groups, choose the group for new ones, switch one",
+      "\n//group name export file  - write a group to a file to share it (//group import file)",
       "\n",
       "\nCommands Used While Disconnected -----------------------",
       "\nconnect <port>           - connect on a specified port",

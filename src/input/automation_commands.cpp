@@ -270,13 +270,39 @@ automation_command_result group_command(const std::string &arg, automation_defs 
       r.text += "\nNew definitions go into group " + current;
     return r;
   }
+  // "//group import FILE" and "//group NAME export FILE": a group to share.
+  if (name == "import" && !state.empty()) {
+    automation_defs imported;
+    std::string error = import_automation_file(state.c_str(), imported);
+    if (!error.empty()) {
+      r.text = error;
+      return r;
+    }
+    defs.merge(imported);
+    r.changed = true;
+    r.text = "Imported from " + state + ": " + std::to_string(imported.aliases.size()) + " aliases, " +
+             std::to_string(imported.macros.size()) + " keys, " + std::to_string(imported.triggers.size()) +
+             " triggers";
+    return r;
+  }
+  std::string verb, path;
+  split_word(state, verb, path);
+  if (verb == "export") {
+    if (path.empty()) {
+      r.text = "Use: //group NAME export FILE";
+      return r;
+    }
+    std::string error = export_automation_file(path.c_str(), defs.only_group(name));
+    r.text = error.empty() ? "Group " + name + " exported to " + path : error;
+    return r;
+  }
   if (state.empty()) {
     current = name;
     r.text = "New aliases, keys and triggers go into group " + name;
     return r;
   }
   if (state != "on" && state != "off") {
-    r.text = "Use: //group NAME on|off";
+    r.text = "Use: //group NAME on|off, //group NAME export FILE or //group import FILE";
     return r;
   }
   defs.set_group_enabled(name, state == "on");

@@ -2,7 +2,7 @@
 //   //alias [NAME [BODY]]      //unalias NAME
 //   //key [KEY [COMMAND]]      //unkey KEY
 //   //trigger [PATTERN => ACTION]   //untrigger PATTERN
-//   //group [NAME [on|off]]
+//   //group [NAME [on|off]]    //group NAME export FILE    //group import FILE
 // PATTERN is plain text or /regular expression/. New definitions go into the
 // current group (set by "//group NAME"). Window-free: the command changes the
 // definitions and returns the text to show.

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <cstdio>
+
 #include "input/automation_commands.h"
 
 TEST(AutomationCommands, SessionTable)
@@ -61,4 +63,33 @@ TEST(AutomationCommands, SessionTable)
   EXPECT_EQ(defs.triggers[1].pattern, "a => b");
   EXPECT_TRUE(defs.aliases.empty());
   EXPECT_FALSE(defs.group_enabled("chat"));
+}
+
+TEST(AutomationCommands, GroupExportAndImport)
+{
+  automation_defs defs;
+  std::string group = "chat";
+  run_automation_command(AUTOMATION_ALIAS, "gg gossip %*", defs, group);
+  run_automation_command(AUTOMATION_TRIGGER, "baker => highlight red", defs, group);
+  group.clear();
+  run_automation_command(AUTOMATION_ALIAS, "n2 n;n", defs, group);
+  const std::string path = std::string(::testing::TempDir()) + "chat_group.xml";
+  automation_command_result r =
+      run_automation_command(AUTOMATION_GROUP, ("chat export " + path).c_str(), defs, group);
+  EXPECT_EQ(r.text, "Group chat exported to " + path);
+  EXPECT_FALSE(r.changed);
+
+  automation_defs other;
+  r = run_automation_command(AUTOMATION_GROUP, ("import " + path).c_str(), other, group);
+  EXPECT_EQ(r.text, "Imported from " + path + ": 1 aliases, 0 keys, 1 triggers");
+  EXPECT_TRUE(r.changed);
+  ASSERT_EQ(other.aliases.size(), 1u);
+  EXPECT_EQ(other.aliases[0].group, "chat");
+
+  r = run_automation_command(AUTOMATION_GROUP, ("import " + path + ".missing").c_str(), other, group);
+  EXPECT_EQ(r.text.compare(0, 16, "Unable to read '"), 0) << r.text;
+  EXPECT_FALSE(r.changed);
+  r = run_automation_command(AUTOMATION_GROUP, "chat export /nonexistent-dir/x.xml", defs, group);
+  EXPECT_EQ(r.text.compare(0, 17, "Unable to write '"), 0) << r.text;
+  std::remove(path.c_str());
 }
