@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ clang libclang-rt-dev cmake ninja-build pkg-config
-  libwxgtk3.2-dev libssl-dev portaudio19-dev libvorbis-dev libogg-dev zlib1g-dev
+  libwxgtk3.2-dev libpcre2-dev libssl-dev portaudio19-dev libvorbis-dev libogg-dev zlib1g-dev
   libgtest-dev libbenchmark-dev libx11-dev libgtk-3-dev
   xvfb xauth xdotool x11-apps openbox xdg-utils libxml2-utils chromium openssl fonts-dejavu-core
   ca-certificates nginx curl

@@ -39,6 +39,13 @@ enum client_command_kind {
   CMD_ICONS,
   CMD_SOUND_TEST,
   CMD_VOLUME,    // say the sound volume, or set it to the argument (0-100)
+  CMD_ALIAS,     // the player's aliases, key macros, triggers and groups
+  CMD_UNALIAS,
+  CMD_KEY,
+  CMD_UNKEY,
+  CMD_TRIGGER,
+  CMD_UNTRIGGER,
+  CMD_GROUP,
   CMD_TRUST,     // accept the server identity the last connect refused
   CMD_SEND,      // queue the line for the server
   CMD_CONNECT,   // connect; the port is the argument as an integer, 0 without one

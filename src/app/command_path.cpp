@@ -1,6 +1,7 @@
 // The main window's command path and help texts.
 #include <ctime>
 
+#include "app/automation.h"
 #include "app/client_commands.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
@@ -111,6 +112,27 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
     break;
   case CMD_TRUST:
     trust_refused_server_identity();
+    break;
+  case CMD_ALIAS:
+    automation_client_command(*this, out, AUTOMATION_ALIAS, m.argument);
+    break;
+  case CMD_UNALIAS:
+    automation_client_command(*this, out, AUTOMATION_UNALIAS, m.argument);
+    break;
+  case CMD_KEY:
+    automation_client_command(*this, out, AUTOMATION_KEY, m.argument);
+    break;
+  case CMD_UNKEY:
+    automation_client_command(*this, out, AUTOMATION_UNKEY, m.argument);
+    break;
+  case CMD_TRIGGER:
+    automation_client_command(*this, out, AUTOMATION_TRIGGER, m.argument);
+    break;
+  case CMD_UNTRIGGER:
+    automation_client_command(*this, out, AUTOMATION_UNTRIGGER, m.argument);
+    break;
+  case CMD_GROUP:
+    automation_client_command(*this, out, AUTOMATION_GROUP, m.argument);
     break;
   case CMD_SEND:
     socket_send_command(line);

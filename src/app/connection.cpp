@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include "app/automation.h"
 #include "app/client_commands.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
@@ -279,11 +280,19 @@ void vesk_mw::process_socket_data(const char *data, int count)
 {
   clear_all_displays_changed_flag();
   stream_demux.process_socket_data(data, count);
+  // An unfinished line the triggers held (a prompt) shows now.
+  automation_flush(*this);
   update_all_displays_changed_flag();
 }
 
 void vesk_mw::display_socket_data(const char *text, int length)
 {
+  // The triggers see the lines of the main display; a line they hold is
+  // let out before any other text goes anywhere.
+  if (!channel_divert_flag && current_output_display == main_text_display &&
+      automation_main_display_text(*this, text, length))
+    return;
+  automation_flush(*this);
   if (channel_divert_flag) {
     // The channel window shows the run; the main display too when the
     // channel window is off, when duplication is asked for, or when there

@@ -3,6 +3,7 @@
 // clipboard functions.
 #include "input/line_edit_host.h"
 
+#include "app/automation.h"
 #include "app/main_window.h"
 #include "app/preferences_window.h"
 #include "config/config_store.h"
@@ -50,7 +51,11 @@ public:
   void handle_async_control_command(const char *line, int echo) override
   {
     if (main_window)
-      main_window->handle_async_control_command(line, echo);
+      automation_command_line(*main_window, line, echo);
+  }
+  bool run_key_macro(const line_key_event &key) override
+  {
+    return main_window && automation_key_macro(*main_window, key);
   }
   void handle_async_control_break() override
   {

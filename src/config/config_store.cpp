@@ -1,5 +1,7 @@
 #include "config/config_store.h"
 
+#include "config/automation_defs.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -353,6 +355,7 @@ character_config &character_config::operator=(const character_config &other)
   for (const option_info &o : OPTIONS)
     this->*o.field = other.*o.field;
   popup_window_list = other.popup_window_list;
+  automation = other.automation;
   return *this;
 }
 
@@ -406,6 +409,9 @@ void character_config::load_config_xml(vesk_xml_reader &reader)
       read_int(reader, button_font_size);
     } else if (wordcmp(tag, "popup_window_list")) {
       load_popup_list(reader, *this);
+    } else if (wordcmp(tag, "automation")) {
+      automation = automation_defs();
+      load_automation_xml(reader, automation);
     } else if (wordcmp(tag, "use_new_layout")) {
       int value = 0;
       if (reader.read_data(&value))
@@ -454,6 +460,10 @@ void character_config::save_config_xml(vesk_xml_writer &writer) const
     writer.end_tag("single_popup_window", 1);
   }
   writer.end_tag("popup_window_list", 1);
+  // Only a character with aliases, macros or triggers carries the element,
+  // so the files of others stay as they were.
+  if (!automation.empty())
+    save_automation_xml(writer, automation);
   writer.end_tag("single_config", 1);
 }
 

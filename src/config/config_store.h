@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/automation_defs.h"
 #include "config/config_hook.h"
 #include "util/buffer.h"
 
@@ -102,6 +103,8 @@ public:
   int colorflash_enable;
   // Newest first.
   std::vector<popup_data> popup_window_list;
+  // The character's aliases, key macros and triggers.
+  automation_defs automation;
 
   // Bookkeeping, not settings: never saved, nor copied by assignment.
   // Kept in memory only (never written to a file).

@@ -204,6 +204,10 @@ void vesk_line_edit::keyDownEvent(wxKeyEvent &event)
   key.alt = event.AltDown();
   key.meta = event.MetaDown();
 
+  // A key the player bound overrides what it does otherwise.
+  if (host_->run_key_macro(key))
+    return;
+
   line_key_context context;
   context.keypad_walking = host_->keypad_walking() != 0;
   context.cmd_pushthrough = host_->cmd_pushthrough() != 0;

@@ -26,6 +26,9 @@ public:
   virtual void handle_async_control_abort() = 0;
   virtual void handle_async_tty_stop() = 0;
   virtual void handle_async_tty_start() = 0;
+  // A key the player bound to a command (a key macro): true when the
+  // binding ran it and the key does nothing else.
+  virtual bool run_key_macro(const line_key_event &) { return false; }
   // A function key's command went out: its button on the screen shows the press.
   virtual void function_key_sent(const char *) {}
 

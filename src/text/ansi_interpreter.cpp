@@ -269,12 +269,35 @@ void vesk_ansi_interpreter::process_ansi_color()
   // Text keeps the colour and attributes it arrived in; the view's
   // background follows only while updates are shown.
   text_store->set_text_attributes(current_flags, current_code);
-  if (!updates_suspended)
+  if (highlight_fg >= 0 || highlight_bg >= 0)
+    apply_text_colours();
+  else if (!updates_suspended)
     text_store->SetTextColor(rgb_to_color(rgb), sgr_flags == SGR_REVERSE ? reverse_background : normal_background);
   else
     text_store->text_color = rgb_to_color(rgb);
   applied_flags = sgr_flags;
   applied_color = sgr_color;
+}
+
+void vesk_ansi_interpreter::apply_text_colours()
+{
+  vesk_color fg = rgb_to_color(highlight_fg >= 0 ? highlight_fg : current_rgb);
+  vesk_color bg = highlight_bg >= 0 ? rgb_to_color(highlight_bg)
+                  : current_flags == SGR_REVERSE ? reverse_background
+                                                 : normal_background;
+  if (!updates_suspended)
+    text_store->SetTextColor(fg, bg);
+  else
+    text_store->text_color = fg;
+}
+
+void vesk_ansi_interpreter::set_highlight(int fg, int bg)
+{
+  if (fg == highlight_fg && bg == highlight_bg)
+    return;
+  highlight_fg = fg;
+  highlight_bg = bg;
+  apply_text_colours();
 }
 
 void vesk_ansi_interpreter::set_color(int code1, int code2)

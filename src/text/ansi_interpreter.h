@@ -55,6 +55,11 @@ public:
   // Applies one SGR value as read from the stream (each decimal digit one
   // hexadecimal digit: 31 arrives as 0x31).
   void apply_sgr_value(int value);
+  // Received text shown from now on takes these colours (0xRRGGBB) over its
+  // own; -1 keeps its own. set_highlight(-1, -1) ends it and the text's own
+  // colours are in effect again. Colour codes inside highlighted text are
+  // still followed, for the text after it.
+  void set_highlight(int fg, int bg);
   // Puts the parser back into plain-text state.
   void reset_parser_state() { parser_state = STATE_TEXT; }
 
@@ -133,8 +138,11 @@ public:
   // Newlines written by screen resets (ESC c) since the last other text: a
   // reset right after another adds only what the first did not cover.
   int screen_reset_lines;
+  int highlight_fg = -1, highlight_bg = -1;
 
 protected:
+  // Gives the store the colours in effect, a highlight over them.
+  void apply_text_colours();
   void flush_segment(const char *segment, int length);
   void trigger_feed(const char *text, int length);
 };

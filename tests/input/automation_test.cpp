@@ -1,0 +1,428 @@
+// The engine of aliases, key macros and triggers: expansion, key names,
+// matching with captures and colour codes, the actions, the send limits and
+// the line stream that colours and hides lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include <wx/defs.h>
+
+#include "input/automation.h"
+
+namespace {
+
+alias_def alias(const char *name, const char *body, const char *group = "")
+{
+  alias_def a;
+  a.name = name;
+  a.body = body;
+  a.group = group;
+  return a;
+}
+
+trigger_def trigger(const char *pattern, const char *action, bool regex = false, const char *group = "")
+{
+  trigger_def t;
+  t.pattern = pattern;
+  t.action = action;
+  t.regex = regex;
+  t.group = group;
+  return t;
+}
+
+std::string joined(const std::vector<std::string> &v)
+{
+  std::string s;
+  for (const std::string &x : v)
+    s += (s.empty() ? "" : "|") + x;
+  return s;
+}
+
+} // namespace
+
+TEST(AliasExpansion, Table)
+{
+  automation_defs defs;
+  defs.aliases = {alias("gg", "gossip %*"),
+                  alias("kk", "kill %1;get all from corpse %1"),
+                  alias("two", "say %2 then %1"),
+                  alias("walk", "n;gg off I go"),
+                  alias("plain", "emote waves"),
+                  alias("semi", "say a;;b"),
+                  alias("pct", "say 100%% %1"),
+                  alias("//x", "//echo hi")};
+  automation_engine e;
+  e.set_definitions(defs);
+  struct row {
+    const char *typed;
+    const char *commands;
+  } rows[] = {
+      {"gg hello there", "gossip hello there"},
+      {"gg", "gossip "},
+      {"kk orc", "kill orc|get all from corpse orc"},
+      {"two a b", "say b then a"},
+      {"two a", "say  then a"},
+      {"walk", "n|gossip off I go"},
+      {"plain slowly", "emote waves slowly"},  // no %: the words are appended
+      {"semi", "say a;b"},
+      {"pct x", "say 100% x"},
+      {"gg a; b", "gossip a; b"},  // the typed line's ";" is the player's text
+      {"look", "look"},
+      {"GG hi", "GG hi"},  // names are exact
+      {"//x", "//echo hi"},
+  };
+  for (const row &r : rows) {
+    alias_expansion x = e.expand(r.typed);
+    EXPECT_EQ(x.error, "") << r.typed;
+    EXPECT_EQ(joined(x.commands), r.commands) << r.typed;
+  }
+}
+
+TEST(AliasExpansion, LoopsAndDepthAreRefusedWithoutSending)
+{
+  automation_defs defs;
+  defs.aliases = {alias("a", "b"), alias("b", "a"), alias("self", "self;look")};
+  // A chain of 8 levels still expands; 9 does not.
+  for (int i = 0; i < 9; ++i)
+    defs.aliases.push_back(alias(("c" + std::to_string(i)).c_str(), ("c" + std::to_string(i + 1)).c_str()));
+  automation_engine e;
+  e.set_definitions(defs);
+  for (const char *typed : {"a", "self x"}) {
+    alias_expansion x = e.expand(typed);
+    EXPECT_TRUE(x.commands.empty()) << typed;
+    EXPECT_NE(x.error.find("Alias loop"), std::string::npos) << x.error;
+  }
+  EXPECT_EQ(joined(e.expand("c1").commands), "c9");
+  EXPECT_TRUE(e.expand("c0").commands.empty());
+}
+
+TEST(AliasExpansion, DisabledAliasesAndGroups)
+{
+  automation_defs defs;
+  defs.aliases = {alias("gg", "gossip %*", "chat"), alias("n2", "n;n")};
+  defs.aliases[1].enabled = false;
+  automation_engine e;
+  e.set_definitions(defs);
+  EXPECT_EQ(joined(e.expand("gg hi").commands), "gossip hi");
+  EXPECT_EQ(joined(e.expand("n2").commands), "n2");
+  defs.set_group_enabled("chat", false);
+  e.set_definitions(defs);
+  EXPECT_EQ(joined(e.expand("gg hi").commands), "gg hi");
+}
+
+TEST(KeyNames, ParseAndName)
+{
+  struct row {
+    const char *text;
+    int code;
+    bool ctrl, alt, shift;
+    const char *name;
+  } rows[] = {
+      {"F5", WXK_F5, false, false, false, "F5"},
+      {"ctrl+f12", WXK_F12, true, false, false, "Ctrl+F12"},
+      {"Shift+Alt+k", 'K', false, true, true, "Alt+Shift+K"},
+      {"Ctrl++", '+', true, false, false, "Ctrl++"},
+      {"KP_5", WXK_NUMPAD5, false, false, false, "KP_5"},
+      {"Alt+KP_Add", WXK_NUMPAD_ADD, false, true, false, "Alt+KP_Add"},
+      {"PgUp", WXK_PAGEUP, false, false, false, "PgUp"},
+  };
+  for (const row &r : rows) {
+    key_chord c;
+    std::string error;
+    ASSERT_TRUE(parse_key_name(r.text, c, error)) << r.text << ": " << error;
+    EXPECT_EQ(c.key_code, r.code) << r.text;
+    EXPECT_EQ(c.ctrl, r.ctrl) << r.text;
+    EXPECT_EQ(c.alt, r.alt) << r.text;
+    EXPECT_EQ(c.shift, r.shift) << r.text;
+    EXPECT_EQ(key_chord_name(c), r.name);
+  }
+  for (const char *bad : {"", "F0", "F25", "Hyper+F1", "Ctrl+", "Banana", "KP_X"}) {
+    key_chord c;
+    std::string error;
+    EXPECT_FALSE(parse_key_name(bad, c, error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+TEST(KeyMacros, BindingFollowsTheChordAndTheNumberPad)
+{
+  automation_defs defs;
+  defs.macros = {macro_def{"F5", "look", "", true}, macro_def{"Ctrl+K", "kick", "", true},
+                 macro_def{"KP_8", "north;north", "", true}, macro_def{"F6", "off", "", false}};
+  automation_engine e;
+  e.set_definitions(defs);
+  const std::string *m = e.macro_for(key_chord_of_event(WXK_F5, false, false, false));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(*m, "look");
+  EXPECT_FALSE(e.macro_for(key_chord_of_event(WXK_F5, false, false, true)));  // Shift+F5 is not F5
+  ASSERT_TRUE(e.macro_for(key_chord_of_event('k', true, false, false)));
+  // Num Lock off: the arrow in the 8's place is the same key.
+  ASSERT_TRUE(e.macro_for(key_chord_of_event(WXK_NUMPAD_UP, false, false, false)));
+  EXPECT_FALSE(e.macro_for(key_chord_of_event(WXK_F6, false, false, false)));
+  EXPECT_FALSE(e.macro_for(key_chord_of_event(WXK_F7, false, false, false)));
+}
+
+TEST(TriggerActions, ParseTable)
+{
+  struct row {
+    const char *text;
+    bool ok;
+    trigger_action::kind_t kind;
+    bool line;
+    int fg, bg;
+    const char *argument;
+  } rows[] = {
+      {"highlight red", true, trigger_action::HIGHLIGHT, false, 0xff0000, -1, ""},
+      {"highlight #12aBcD", true, trigger_action::HIGHLIGHT, false, 0x12abcd, -1, ""},
+      {"highlight line yellow", true, trigger_action::HIGHLIGHT, true, 0xffff00, -1, ""},
+      {"highlight line yellow on blue", false, trigger_action::HIGHLIGHT, true, -1, -1, ""},
+      {"gag", true, trigger_action::GAG, false, -1, -1, ""},
+      {"sound demo/bell", true, trigger_action::SOUND, false, -1, -1, "demo/bell"},
+      {"send say hi %1", true, trigger_action::SEND, false, -1, -1, "say hi %1"},
+      {"highlight", false, trigger_action::HIGHLIGHT, false, -1, -1, ""},
+      {"highlight mauvish", false, trigger_action::HIGHLIGHT, false, -1, -1, ""},
+      {"highlight #12345", false, trigger_action::HIGHLIGHT, false, -1, -1, ""},
+      {"gag now", false, trigger_action::GAG, false, -1, -1, ""},
+      {"sound", false, trigger_action::SOUND, false, -1, -1, ""},
+      {"send", false, trigger_action::SEND, false, -1, -1, ""},
+      {"speak", false, trigger_action::SEND, false, -1, -1, ""},
+      {"explode", false, trigger_action::SEND, false, -1, -1, ""},
+  };
+  for (const row &r : rows) {
+    trigger_action a;
+    std::string error;
+    bool ok = parse_trigger_action(r.text, a, error);
+    EXPECT_EQ(ok, r.ok) << r.text;
+    if (!ok) {
+      EXPECT_FALSE(error.empty()) << r.text;
+      continue;
+    }
+    EXPECT_EQ(a.kind, r.kind) << r.text;
+    EXPECT_EQ(a.whole_line, r.line) << r.text;
+    EXPECT_EQ(a.fg, r.fg) << r.text;
+    EXPECT_EQ(a.bg, r.bg) << r.text;
+    EXPECT_EQ(a.argument, r.argument) << r.text;
+  }
+}
+
+TEST(TriggerMatching, PlainAndRegexWithCapturesAndColourCodes)
+{
+  automation_defs defs;
+  defs.triggers = {trigger("baker", "highlight red"),
+                   trigger("^(\\w+) gossips: (.*)$", "send reply %1 %2", true),
+                   trigger("tells you", "gag", false, "quiet")};
+  automation_engine e;
+  e.set_definitions(defs);
+  ASSERT_TRUE(e.problems().empty());
+
+  std::vector<size_t> offsets;
+  std::string raw = "\x1b[33mThe\x1b[0m baker\r\n";
+  std::string stripped = strip_colour_codes(raw, &offsets);
+  EXPECT_EQ(stripped, "The baker");
+  ASSERT_EQ(offsets.size(), stripped.size() + 1);
+  EXPECT_EQ(raw[offsets[4]], 'b');
+
+  std::vector<trigger_hit> hits = e.match(stripped);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].trigger, 0);
+  EXPECT_EQ(hits[0].start, 4u);
+  EXPECT_EQ(hits[0].end, 9u);
+
+  hits = e.match(strip_colour_codes("\x1b[36mAnna\x1b[0m gossips: fresh bread"));
+  ASSERT_EQ(hits.size(), 1u);
+  ASSERT_GE(hits[0].captures.size(), 3u);
+  EXPECT_EQ(fill_captures(hits[0].action->argument, hits[0].captures), "reply Anna fresh bread");
+
+  EXPECT_TRUE(e.match("nobody here").empty());
+  // Invalid UTF-8 in received text is matched safely.
+  EXPECT_TRUE(e.match("\xff\xfe gossips \xc3").empty());
+
+  defs.set_group_enabled("quiet", false);
+  e.set_definitions(defs);
+  EXPECT_TRUE(e.match("Bob tells you hi").empty());
+}
+
+TEST(TriggerMatching, BadPatternsAreRefusedWithMessageAndPosition)
+{
+  EXPECT_EQ(check_trigger_pattern("a(b)c", true), "");
+  std::string error = check_trigger_pattern("abc(def", true);
+  EXPECT_NE(error.find("position 7"), std::string::npos) << error;
+  EXPECT_NE(error.find("missing closing parenthesis"), std::string::npos) << error;
+  EXPECT_NE(check_trigger_pattern("", false), "");
+
+  automation_defs defs;
+  defs.triggers = {trigger("x[", "gag", true), trigger("fine", "speak"), trigger("ok", "gag")};
+  automation_engine e;
+  e.set_definitions(defs);
+  EXPECT_EQ(e.problems().size(), 2u);
+  EXPECT_EQ(e.match("ok fine x[").size(), 1u);
+}
+
+TEST(TriggerMatching, PathologicalPatternGivesUpInsteadOfHanging)
+{
+  automation_defs defs;
+  defs.triggers = {trigger("^(a+)+$", "gag", true)};
+  automation_engine e;
+  e.set_definitions(defs);
+  std::string line(40, 'a');
+  line += "b";
+  EXPECT_TRUE(e.match(line).empty());
+}
+
+TEST(SendLimits, RateLimitAllowsTenPerSecond)
+{
+  send_rate_limit limit(10);
+  int allowed = 0;
+  for (int i = 0; i < 25; ++i)
+    allowed += limit.allow(100.0 + i * 0.01);
+  EXPECT_EQ(allowed, 10);
+  EXPECT_TRUE(limit.allow(101.0));  // a second after the first
+}
+
+TEST(SendLimits, SelfTriggerIsStoppedButSlowRepeatsAreNot)
+{
+  self_trigger_guard guard(5, 1.0);
+  double t = 10;
+  bool stopped = false;
+  for (int i = 0; i < 10 && !stopped; ++i) {
+    stopped = guard.fired(1, t);
+    guard.sent(1, t);
+    t += 0.05;
+  }
+  EXPECT_TRUE(stopped);
+  // Another trigger that fires every few seconds keeps going.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(guard.fired(2, 100.0 + i * 5));
+    guard.sent(2, 100.0 + i * 5);
+  }
+}
+
+namespace {
+
+std::string describe(const trigger_effects &fx)
+{
+  std::string s;
+  for (const trigger_segment &seg : fx.segments) {
+    if (seg.fg >= 0 || seg.bg >= 0) {
+      char colour[40];
+      std::snprintf(colour, sizeof(colour), "[%06x/%d:", seg.fg, seg.bg);
+      s += colour + seg.raw + "]";
+    } else {
+      s += seg.raw;
+    }
+  }
+  return s;
+}
+
+} // namespace
+
+TEST(TriggerLineStream, ColoursHidesAndHoldsUnfinishedLines)
+{
+  automation_defs defs;
+  defs.triggers = {trigger("baker", "highlight #ff0000"), trigger("secret", "gag"),
+                   trigger("bell", "sound demo/bell"), trigger("^hi (\\w+)", "send wave %1", true),
+                   trigger("alarm", "highlight line yellow")};
+  automation_engine e;
+  e.set_definitions(defs);
+  trigger_line_stream s(e);
+
+  struct row {
+    const char *input;
+    bool flush;
+    const char *shown;
+  } rows[] = {
+      {"The baker sells\n", false, "The [ff0000/-1:baker] sells\n"},
+      {"a \x1b[31msecret\x1b[0m here\nnext\n", false, "\x1b[31m\x1b[0mnext\n"},
+      {"al", false, ""},                                  // held
+      {"arm!\n", false, "[ffff00/-1:alarm!\n]"},
+      {"prompt> ", true, "prompt> "},                     // let out by flush
+      {"baker\n", false, "[ff0000/-1:baker]\n"},          // matched whole, rest coloured
+      // A colour code before the match stays outside the highlight.
+      {"\x1b[32mba\x1b[0mker\n", false, "\x1b[32m[ff0000/-1:ba\x1b[0mker]\n"},
+  };
+  for (const row &r : rows) {
+    trigger_effects fx;
+    s.feed(r.input, std::strlen(r.input), fx);
+    if (r.flush)
+      s.flush(fx);
+    EXPECT_EQ(describe(fx), r.shown) << r.input;
+  }
+
+  trigger_effects fx;
+  const char *text = "bell rings\nhi Anna\n";
+  s.feed(text, std::strlen(text), fx);
+  ASSERT_EQ(fx.sounds.size(), 1u);
+  EXPECT_EQ(fx.sounds[0], "demo/bell");
+  ASSERT_EQ(fx.sends.size(), 1u);
+  EXPECT_EQ(fx.sends[0].command, "wave Anna");
+  EXPECT_EQ(fx.sends[0].trigger, 3);
+}
+
+TEST(TriggerLineStream, PromptLetOutEarlyIsMatchedWhenTheLineEnds)
+{
+  automation_defs defs;
+  defs.triggers = {trigger("HP: 10", "highlight red")};
+  automation_engine e;
+  e.set_definitions(defs);
+  trigger_line_stream s(e);
+  trigger_effects fx;
+  s.feed("HP: ", 4, fx);
+  s.flush(fx);
+  s.feed("10 ok\n", 6, fx);
+  EXPECT_EQ(describe(fx), "HP: [ff0000/-1:10] ok\n");
+}
+
+TEST(TriggerMatching, RequiredLiteralOfRegularExpressions)
+{
+  struct row {
+    const char *regex;
+    const char *literal;
+  } rows[] = {
+      {"^([A-Z]\\w+) tells you: (.*)$", " tells you: "},
+      {"\\bgoblin misses (\\w+) barely", "goblin misses "},
+      {"colou?r of", "colo"},
+      {"ab+c", "ab"},
+      {"x{2}yzw", "yzw"},
+      {"a\\.b\\d+cdef", "cdef"},
+      {"ab+?cd{1,2}?e*f", "ab"},
+      {"[abc]+ sword", " sword"},
+      {"(gold|silver) coins", " coins"},
+      {"(?i)dragon", ""},
+      {"", ""},
+  };
+  for (const row &r : rows)
+    EXPECT_EQ(required_literal(r.regex), r.literal) << r.regex;
+
+  EXPECT_EQ(required_literals("^goblin|\\borc(s|es)\\b|[xy]troll"),
+            (std::vector<std::string>{"goblin", "orc", "troll"}));
+  EXPECT_EQ(required_literals("(a|b) coins|x\\|yz"), (std::vector<std::string>{" coins", "x|yz"}));
+  EXPECT_TRUE(required_literals("goblin|or").empty());
+  EXPECT_TRUE(required_literals("[|]abc|").empty());
+}
+
+TEST(TriggerMatching, PrefilterKeepsEveryMatch)
+{
+  // The same lines with and without literals to filter on give the same hits.
+  automation_defs defs;
+  defs.triggers = {trigger("dagger", "gag"), trigger("^You (\\w+) the", "gag", true),
+                   trigger("goblin|orc", "gag", true), trigger("a.c", "gag", true),
+                   trigger("rusty dag", "gag"), trigger("\\d+ coins", "gag", true)};
+  automation_engine e;
+  e.set_definitions(defs);
+  struct row {
+    const char *line;
+    std::vector<int> triggers;
+  } rows[] = {
+      {"You hit the goblin with a rusty dagger", {0, 1, 2, 4}},
+      {"abc 12 coins", {3, 5}},
+      {"dag dagge rusty", {}},
+      {"", {}},
+  };
+  for (const row &r : rows) {
+    std::vector<int> got;
+    for (const trigger_hit &h : e.match(r.line))
+      got.push_back(h.trigger);
+    EXPECT_EQ(got, r.triggers) << r.line;
+  }
+}
