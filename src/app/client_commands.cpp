@@ -40,6 +40,7 @@ const command_row trailing_rows[] = {
     {"//soundtest", 0, CMD_SOUND_TEST},
     // Accepting a server identity is never done by a stray abbreviation.
     {"//trust", 0, CMD_TRUST},
+    {"//log", 0, CMD_LOG},
 };
 
 const command_row disconnected_rows[] = {
@@ -133,6 +134,7 @@ void write_command_help(command_output &out)
       "\n//clear                  - quick clear of all backscroll",
       "\n//quit                   - quick program exit",
       "\n//disconnect             - quick disconnect",
+      "\n//log on|off             - start/stop the session log",
       "\n//trust                  - accept the new identity of a refused server",
       "\n",
       "\nCommands Used While Disconnected -----------------------",

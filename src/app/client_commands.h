@@ -37,6 +37,7 @@ enum client_command_kind {
   CMD_ICONS,
   CMD_SOUND_TEST,
   CMD_TRUST,     // accept the server identity the last connect refused
+  CMD_LOG,       // the session log: "on", "off", or how it stands
   CMD_SEND,      // queue the line for the server
   CMD_CONNECT,   // connect; the port is the argument as an integer, 0 without one
   CMD_DROP,      // nothing happens

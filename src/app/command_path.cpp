@@ -37,6 +37,10 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
     write_local_echo(out, line, MConfig::GetCommandSeparator() != 0);
 
   client_command_match m = match_client_command(line, login_state, socket_is_connected() != 0);
+  // The player taking a hand stops the automatic reconnect; a line that
+  // goes nowhere while disconnected does not.
+  if (m.kind != CMD_DROP && m.kind != CMD_SEND)
+    stop_reconnecting();
   switch (m.kind) {
   case CMD_COMMAND_HELP:
     send_command_help();
@@ -103,6 +107,9 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
   case CMD_TRUST:
     trust_refused_server_identity();
     break;
+  case CMD_LOG:
+    session_log_command(m.argument);
+    break;
   case CMD_SEND:
     socket_send_command(line);
     break;
@@ -116,6 +123,12 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
   case CMD_DROP:
     break;
   }
+}
+
+void vesk_mw::main_display_report(const char *text)
+{
+  main_display_output out(*this);
+  write_command_report(out, text);
 }
 
 void vesk_mw::send_command_help()
