@@ -31,7 +31,7 @@ void walk(e2e_client &client, demo_server_harness &server, const std::string &di
 {
   client.enter(direction);
   ASSERT_TRUE(server.wait_line_containing(direction)) << server.problem();
-  ASSERT_TRUE(server.send("\x1b[1;33m" + room + "\x1b[0m\r\nExits: \x1b[32mno\x1b[0mrth, south.\r\n"));
+  ASSERT_TRUE(server.send("\r\n\x1b[1m\x1b[33m" + room + "\x1b[0m\r\nExits: \x1b[32mno\x1b[0mrth, south.\r\n"));
   ASSERT_TRUE(client.wait_log(e2e_client::shown_line(room))) << client.log();
 }
 
