@@ -41,6 +41,7 @@ const command_row trailing_rows[] = {
     // Accepting a server identity is never done by a stray abbreviation.
     {"//trust", 0, CMD_TRUST},
     {"//log", 0, CMD_LOG},
+    {"//find", 0, CMD_FIND},
 };
 
 const command_row disconnected_rows[] = {
@@ -135,6 +136,7 @@ void write_command_help(command_output &out)
       "\n//quit                   - quick program exit",
       "\n//disconnect             - quick disconnect",
       "\n//log on|off             - start/stop the session log",
+      "\n//find TEXT              - find TEXT in the scrollback; again for older",
       "\n//trust                  - accept the new identity of a refused server",
       "\n",
       "\nCommands Used While Disconnected -----------------------",

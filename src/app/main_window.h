@@ -23,6 +23,7 @@
 #include "net/tag_dispatch.h"
 #include "net/tcp_socket.h"
 #include "text/session_log.h"
+#include "text/text_search.h"
 #include "util/buffer.h"
 
 class vesk_input_window;
@@ -412,6 +413,11 @@ public:
   session_log_writer session_log;
   bool session_logging = false;
   long long session_log_flushed_ms = 0;
+  // "//find TEXT" (app/find_wiring.cpp): finds the text in the main
+  // display's scrollback, newest first, selects the match and scrolls to it;
+  // "//find" again (or with the same text) goes to the next older match.
+  void find_command(const char *argument);
+  text_search_state find_state;
   // A line of the client's own in the main display (write_command_report).
   void main_display_report(const char *text);
   // More reading after a slice that got data, at idle time (app/connection.cpp).

@@ -216,21 +216,29 @@ std::vector<text_match> find_in_text(const std::string &text, const std::string 
   return out;
 }
 
-void text_search_state::search(const vesk_textctrl_store &store, const std::string &needle)
+void text_search_state::find(const vesk_textctrl_store &store)
+{
+  matches_ = find_in_store(store, needle_);
+  while (!matches_.empty() && matches_.back().chunk >= limit_)
+    matches_.pop_back();
+}
+
+void text_search_state::search(const vesk_textctrl_store &store, const std::string &needle, uint64_t limit)
 {
   needle_ = needle;
-  matches_ = find_in_store(store, needle);
+  limit_ = limit;
+  find(store);
   current_ = matches_.empty() ? -1 : (int)matches_.size() - 1;
 }
 
 void text_search_state::refresh(const vesk_textctrl_store &store)
 {
   if (current_ < 0) {
-    search(store, needle_);
+    search(store, needle_, limit_);
     return;
   }
   const text_match was = matches_[(size_t)current_];
-  matches_ = find_in_store(store, needle_);
+  find(store);
   // The current match, or the nearest older one still kept; when all older
   // ones are gone, the oldest left.
   auto it = std::upper_bound(matches_.begin(), matches_.end(), was);

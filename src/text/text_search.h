@@ -34,7 +34,10 @@ std::vector<text_match> find_in_text(const std::string &text, const std::string 
 class text_search_state {
 public:
   // Searches anew; the current match becomes the newest one (none: -1).
-  void search(const vesk_textctrl_store &store, const std::string &needle);
+  // With a limit (a chunk number), text from that chunk on is left out, so
+  // that what was added after the search began (such as the client's own
+  // report of it) is not found.
+  void search(const vesk_textctrl_store &store, const std::string &needle, uint64_t limit = UINT64_MAX);
   // Searches again for the same text (new text arrived, old lines were
   // dropped) and keeps the current match where it still exists; otherwise
   // the nearest older one.
@@ -51,7 +54,10 @@ public:
   void clear();
 
 private:
+  void find(const vesk_textctrl_store &store);
+
   std::string needle_;
+  uint64_t limit_ = UINT64_MAX;
   std::vector<text_match> matches_;
   int current_ = -1;
 };

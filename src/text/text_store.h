@@ -184,6 +184,8 @@ public:
   // `number`, and its column in that line; -1 when it is no longer kept
   // (dropped) or not laid out yet.
   int line_of_position(uint64_t number, int offset, int *column) const;
+  // The position just past the kept text (the next chunk's number, 0).
+  uint64_t end_chunk_number() const { return first_chunk + chunks.size(); }
 
   // Colour flash.
   static vesk_color GetColorFromHexString(const char *text);
