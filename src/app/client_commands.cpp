@@ -48,6 +48,8 @@ const command_row trailing_rows[] = {
     {"//group", 0, CMD_GROUP},
     // Accepting a server identity is never done by a stray abbreviation.
     {"//trust", 0, CMD_TRUST},
+    {"//log", 0, CMD_LOG},
+    {"//find", 0, CMD_FIND},
 };
 
 const command_row disconnected_rows[] = {
@@ -141,6 +143,8 @@ void write_command_help(command_output &out)
       "\n//clear                  - quick clear of all backscroll",
       "\n//quit                   - quick program exit",
       "\n//disconnect             - quick disconnect",
+      "\n//log on|off             - start/stop the session log",
+      "\n//find TEXT              - find TEXT in the scrollback; again for older",
       "\n//trust                  - accept the new identity of a refused server",
       "\n//volume [0-100]         - show or set the sound volume",
       "\n//alias [name [commands]] - list, show or define aliases (%1..%9, %*, ; between commands)",

@@ -47,6 +47,8 @@ enum client_command_kind {
   CMD_UNTRIGGER,
   CMD_GROUP,
   CMD_TRUST,     // accept the server identity the last connect refused
+  CMD_LOG,       // the session log: "on", "off", or how it stands
+  CMD_FIND,      // find the text in the main display's scrollback (not echoed)
   CMD_SEND,      // queue the line for the server
   CMD_CONNECT,   // connect; the port is the argument as an integer, 0 without one
   CMD_DROP,      // nothing happens

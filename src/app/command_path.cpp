@@ -40,10 +40,15 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
   last_command_time = std::time(nullptr);
   main_display_output out(*this);
 
-  if (input_local_echo_enabled() && MConfig::GetLocalEcho() && echo == 1)
+  client_command_match m = match_client_command(line, login_state, socket_is_connected() != 0);
+  // A search is not echoed: the echo would be its own newest match.
+  if (input_local_echo_enabled() && MConfig::GetLocalEcho() && echo == 1 && m.kind != CMD_FIND)
     write_local_echo(out, line, MConfig::GetCommandSeparator() != 0);
 
-  client_command_match m = match_client_command(line, login_state, socket_is_connected() != 0);
+  // The player taking a hand stops the automatic reconnect; a line that
+  // goes nowhere while disconnected does not.
+  if (m.kind != CMD_DROP && m.kind != CMD_SEND)
+    stop_reconnecting();
   switch (m.kind) {
   case CMD_COMMAND_HELP:
     send_command_help();
@@ -134,6 +139,12 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
   case CMD_GROUP:
     automation_client_command(*this, out, AUTOMATION_GROUP, m.argument);
     break;
+  case CMD_LOG:
+    session_log_command(m.argument);
+    break;
+  case CMD_FIND:
+    find_command(m.argument);
+    break;
   case CMD_SEND:
     socket_send_command(line);
     break;
@@ -147,6 +158,12 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
   case CMD_DROP:
     break;
   }
+}
+
+void vesk_mw::main_display_report(const char *text)
+{
+  main_display_output out(*this);
+  write_command_report(out, text);
 }
 
 void vesk_mw::send_command_help()

@@ -101,6 +101,7 @@ void vesk_mw::socket_connect(int port)
   // reading until the player connects anew.
   VESK_LOG(2, "vesk_mw::socket_connect() - socket connect ok.\n");
   report_server_identity();
+  connected_at_ms = reconnect_clock_ms();
   stream_demux.set_text_state();
   socket_write_buffer.clear();
   // Reading starts once the handler has seen the new connection.
@@ -180,7 +181,7 @@ void vesk_mw::socket_handler()
   }
   if (status != SOCKET_CONNECTED) {
     VESK_LOG(1, "vesk_mw::socket_handler() - abnormal connection failure?\n");
-    socket_disconnect("Connection to server lost.");
+    connection_lost("Connection to server lost.");
     connect_state = 0;
     return;
   }
@@ -226,7 +227,7 @@ long vesk_mw::read_slice(bool continuing)
     if (n == 0)
       break;
     if (n < 0) {
-      socket_disconnect(game_socket.read_error != 0 ? "Connection to server lost." : "Connection closed by server.");
+      connection_lost(game_socket.read_error != 0 ? "Connection to server lost." : "Connection closed by server.");
       connect_state = 0;
       break;
     }
@@ -265,7 +266,7 @@ void vesk_mw::write_outgoing()
   if (socket_write_buffer.size() > 0) {
     int n = game_socket.nonblocking_write(socket_write_buffer.data(), socket_write_buffer.size());
     if (n < 0) {
-      socket_disconnect("Connection to server lost.");
+      connection_lost("Connection to server lost.");
       connect_state = 0;
     } else {
       socket_write_buffer.remove_front(n);

@@ -248,7 +248,9 @@ void vesk_mw::menu_file_save_and_quit(wxCommandEvent &)
 
 void vesk_mw::menu_file_disconnect(wxCommandEvent &)
 {
-  if (!socket_is_connected()) {
+  if (!socket_is_connected() && reconnect.active()) {
+    stop_reconnecting();
+  } else if (!socket_is_connected()) {
     display_set_default_colors();
     display_write("\nYou are not connected to the server.\n");
   } else if (login_state == 1 || login_state == 2) {

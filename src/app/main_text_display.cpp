@@ -71,6 +71,8 @@ vesk_main_window::overlay_slot vesk_main_window::place_docked_automap()
 void vesk_main_window::single_line_trigger(Buffer &line)
 {
   VESK_LOG(3, "vesk_main_window::single_line_trigger() - '%s'\n", line.text);
+  if (main_window)
+    main_window->session_log_line_shown(nullptr, line.text);
 }
 
 namespace {
@@ -88,6 +90,11 @@ public:
   {
     if (main_window)
       main_window->open_url(url);
+  }
+  void channel_line_shown(const char *channel, const char *line) override
+  {
+    if (main_window)
+      main_window->session_log_line_shown(channel, line);
   }
 };
 

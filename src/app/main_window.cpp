@@ -277,6 +277,8 @@ void vesk_mw::OnTimer(wxTimerEvent &)
   // Everything the server sent is read and processed, then the queued
   // lines are written.
   socket_handler();
+  reconnect_tick();
+  session_log_tick();
 
   // Every animating panel advances by one fixed 20 ms step.
   vesk_embedded_window::animation_update(20);
@@ -331,6 +333,7 @@ void vesk_mw::run_shutdown_countdown()
   case SHUTDOWN_SAVE_AND_EXIT:
     VESK_LOG(2, "vesk_mw::shutdown - requested exit\n");
     main_timer.Stop();
+    session_log_flush();
     release_audio();
     remember_window_geometry();
     if (popup_manager)

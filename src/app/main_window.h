@@ -17,10 +17,13 @@
 #include "gfx/focus_return.h"
 #include "config/config_hook.h"
 #include "net/outgoing_buffer.h"
+#include "net/reconnect_schedule.h"
 #include "net/server_identity.h"
 #include "net/stream_demux.h"
 #include "net/tag_dispatch.h"
 #include "net/tcp_socket.h"
+#include "text/session_log.h"
+#include "text/text_search.h"
 #include "util/buffer.h"
 
 class vesk_input_window;
@@ -379,6 +382,57 @@ public:
   void socket_disconnect(const char *message);
   // The per-tick reader and writer; connects on its first call.
   void socket_handler();
+  // The connection ended without the player asking for it: disconnects with
+  // the message and, with the reconnect option on, starts counting down to
+  // the next try (app/reconnect.cpp).
+  void connection_lost(const char *message);
+  // Reconnecting (app/reconnect.cpp): run every tick, it shows the
+  // countdown and makes the try that is due; stop_reconnecting ends the
+  // countdown with a line saying so (nothing when none runs).
+  void reconnect_tick();
+  void stop_reconnecting();
+  void announce_reconnect();
+  void show_reconnect_countdown();
+  void menu_file_auto_reconnect(wxCommandEvent &event);
+  // Turns the reconnect option on or off, ticks its item, says so and
+  // saves the system file.
+  void set_auto_reconnect(int on);
+  static long long reconnect_clock_ms();
+  reconnect_schedule reconnect;
+  // When the current connection was made (reconnect_clock_ms), -1 before.
+  long long connected_at_ms = -1;
+  // The seconds the title shows, -1 when it shows none.
+  int reconnect_shown_seconds = -1;
+  // The session log (app/session_log_wiring.cpp): every completed line of
+  // the main display and of the channels (with the channel's name) goes to
+  // the day's file of the character while logging is on; the tick flushes
+  // it about once a second; File > "Log Session" and "//log on|off" switch
+  // it and keep the choice for the character; its login starts it.
+  void session_log_line_shown(const char *channel, const char *line);
+  void menu_file_log_session(wxCommandEvent &event);
+  // "//log", "//log on", "//log off".
+  void session_log_command(const char *argument);
+  // Starts or stops logging, says so, ticks the item and, with `remember`,
+  // keeps the choice in the character's settings.
+  void set_session_logging(bool on, bool remember);
+  // Logging follows the character's setting (after a login).
+  void session_log_follow_character();
+  void session_log_tick();
+  // Flushes what is held (at exit).
+  void session_log_flush();
+  // Logging stopped by an error: one line saying why.
+  void session_log_failed(const std::string &why);
+  std::string session_log_path() const;
+  session_log_writer session_log;
+  bool session_logging = false;
+  long long session_log_flushed_ms = 0;
+  // "//find TEXT" (app/find_wiring.cpp): finds the text in the main
+  // display's scrollback, newest first, selects the match and scrolls to it;
+  // "//find" again (or with the same text) goes to the next older match.
+  void find_command(const char *argument);
+  text_search_state find_state;
+  // A line of the client's own in the main display (write_command_report).
+  void main_display_report(const char *text);
   // More reading after a slice that got data, at idle time (app/connection.cpp).
   void continue_reading();
   void OnIdle(wxIdleEvent &event);

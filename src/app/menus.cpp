@@ -33,6 +33,8 @@ struct menu_binding {
 const menu_binding menu_bindings[] = {
     {MENU_FILE_CONNECT, &vesk_mw::menu_file_connect},
     {MENU_FILE_DISCONNECT, &vesk_mw::menu_file_disconnect},
+    {MENU_FILE_AUTO_RECONNECT, &vesk_mw::menu_file_auto_reconnect},
+    {MENU_FILE_LOG_SESSION, &vesk_mw::menu_file_log_session},
     {MENU_FILE_SAVE_LOGFILE, &vesk_mw::menu_file_logfile_save},
     {MENU_CLEAR_SCROLLBACK, &vesk_mw::menu_view_clear_scrollback},
     {MENU_FILE_SAVE_AND_QUIT, &vesk_mw::menu_file_save_and_quit},
@@ -130,8 +132,10 @@ wxMenu *build_file_menu()
   wxMenu *m = new wxMenu;
   m->Append(MENU_FILE_CONNECT, "&Connect");
   m->Append(MENU_FILE_DISCONNECT, "&Disconnect");
+  m->AppendCheckItem(MENU_FILE_AUTO_RECONNECT, "Reconnect &Automatically");
   m->AppendSeparator();
   m->Append(MENU_FILE_SAVE_LOGFILE, "&Save Logfile");
+  m->AppendCheckItem(MENU_FILE_LOG_SESSION, "Log Session");
   m->AppendSeparator();
   m->Append(MENU_CLEAR_SCROLLBACK, "C&lear Scrollback");
   m->AppendSeparator();
@@ -378,6 +382,7 @@ void vesk_mw::check_menu_items_from_config()
   sync_menu_option(PREF_GROUP_STATUS_INVERTED_BARS, MConfig::UseGroupStatusInvertedBars());
   for (config_key key : menu_initial_check_order)
     sync_menu_option(key, option_value(key));
+  check_menu_item(MENU_FILE_AUTO_RECONNECT, auto_reconnect != 0);
 }
 
 void vesk_mw::enable_menu_items()

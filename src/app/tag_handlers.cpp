@@ -152,6 +152,7 @@ void vesk_mw::handle_login_record(const char *data)
   resize();
   Refresh();
   config_update_pending = 1;
+  session_log_follow_character();
 }
 
 void vesk_mw::handle_dirs_record(const char *data)

@@ -46,6 +46,8 @@ enum config_key {
   PREF_CHANNEL_WINDOW_HEIGHT,
   PREF_CHANNEL_WINDOW_DUPE,
   PREF_COLORFLASH_ENABLE,
+  // Keep a session log for the character (the logging starts at its login).
+  PREF_SESSION_LOG,
   PREF_OPTION_COUNT,
   // Not a character setting: the installation's sound switch.
   PREF_SYSTEM_AUDIO = PREF_OPTION_COUNT

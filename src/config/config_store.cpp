@@ -33,6 +33,8 @@ int connect_port = DEFAULT_CONNECT_PORT;
 static bool connect_target_in_file = false;
 int scrollback_lines = DEFAULT_SCROLLBACK_LINES;
 static bool scrollback_lines_in_file = false;
+int auto_reconnect = 1;
+static bool auto_reconnect_in_file = false;
 const char *const ombrith_web_host = "www.ombrith.com";
 std::string web_host = ombrith_web_host;
 int web_port = DEFAULT_WEB_PORT;
@@ -127,6 +129,7 @@ constexpr option_info OPTIONS[PREF_OPTION_COUNT] = {
     {PREF_CHANNEL_WINDOW_DUPE, "channel_window_dupe", CC(channel_window_dupe), 1, LOWEST_BIT, 0, 0, 0,
      NOTIFY | REPORT},
     {PREF_COLORFLASH_ENABLE, "colorflash_enable", CC(colorflash_enable), 1, LOWEST_BIT, 0, 0, 0, NOTIFY | REPORT},
+    {PREF_SESSION_LOG, "session_log", CC(session_log), 0, LOWEST_BIT, 0, 0, 0, 0},
 };
 #undef CC
 
@@ -563,6 +566,8 @@ void MConfig::clear()
   connect_target_in_file = false;
   scrollback_lines = DEFAULT_SCROLLBACK_LINES;
   scrollback_lines_in_file = false;
+  auto_reconnect = 1;
+  auto_reconnect_in_file = false;
   web_host = ombrith_web_host;
   web_port = DEFAULT_WEB_PORT;
   web_target_in_file = false;
@@ -881,6 +886,12 @@ void MConfig::load_xml_system_config(vesk_xml_reader &reader, Buffer &curr_confi
                                                           : lines;
         scrollback_lines_in_file = true;
       }
+    } else if (wordcmp(tag, "auto_reconnect")) {
+      int value = auto_reconnect;
+      if (reader.read_data(&value)) {
+        auto_reconnect = value ? 1 : 0;
+        auto_reconnect_in_file = true;
+      }
     } else if (wordcmp(tag, "window_width") || wordcmp(tag, "window_height")) {
       int size = 0;
       if (reader.read_data(&size) && size >= 1 && size <= WINDOW_SIZE_LIMIT)
@@ -937,6 +948,8 @@ void MConfig::save_xml_system_config(vesk_xml_writer &writer)
   }
   if (scrollback_lines_in_file || scrollback_lines != DEFAULT_SCROLLBACK_LINES)
     writer.write_value("scrollback_lines", scrollback_lines);
+  if (auto_reconnect_in_file || auto_reconnect != 1)
+    writer.write_value("auto_reconnect", auto_reconnect);
   const saved_window_geometry &g = main_window_geometry;
   if (g.width != DEFAULT_WINDOW_WIDTH || g.height != DEFAULT_WINDOW_HEIGHT) {
     writer.write_value("window_width", g.width);

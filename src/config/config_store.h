@@ -101,6 +101,7 @@ public:
   int channel_window_height;
   int channel_window_dupe;
   int colorflash_enable;
+  int session_log;
   // Newest first.
   std::vector<popup_data> popup_window_list;
   // The character's aliases, key macros and triggers.
@@ -322,6 +323,10 @@ enum { DEFAULT_WEB_PORT = 80 };
 // The most lines a text display keeps; kept in system_config_list (element
 // scrollback_lines) and written back once it was set there or changed.
 extern int scrollback_lines;
+// Whether a connection that dropped by itself is tried again (1) or not (0);
+// kept in system_config_list (element auto_reconnect) and written back once
+// it was set there or changed.
+extern int auto_reconnect;
 enum { DEFAULT_SCROLLBACK_LINES = 500000, MIN_SCROLLBACK_LINES = 100, MAX_SCROLLBACK_LINES = 50000000 };
 
 // The main window's size and position, kept in system_config_list as

@@ -6,6 +6,7 @@
 #include "gfx/focus_return.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
+#include "text/text_display_host.h"
 #include "util/debug_log.h"
 
 namespace {
@@ -167,6 +168,7 @@ void vesk_channel_display::single_line_trigger(Buffer &line)
 {
   VESK_LOG(3, "vesk_channel_display::single_line_trigger() - %s: '%s'\n", (const char *)GetName().mb_str(wxConvISO8859_1),
            line.text);
+  installed_text_display_host().channel_line_shown(GetName().utf8_str().data(), line.text);
 }
 
 void vesk_channel_display::repaint_dc(vesk_bitmap &bmp)

@@ -1,5 +1,6 @@
 // What a text display asks of the window around it: the status bar repainted
-// after a prompt changed the values it shows, and a clicked address opened.
+// after a prompt changed the values it shows, a clicked address opened, and
+// a completed line of a channel handed on (for the session log).
 // The main window installs the client's host; without one nothing happens.
 #ifndef OMBRITH_TEXT_TEXT_DISPLAY_HOST_H
 #define OMBRITH_TEXT_TEXT_DISPLAY_HOST_H
@@ -9,6 +10,7 @@ public:
   virtual ~text_display_host() = default;
   virtual void repaint_status_bar() {}
   virtual void open_url(const char *) {}
+  virtual void channel_line_shown(const char * /*channel*/, const char * /*line*/) {}
 };
 
 // The installed host (a do-nothing one when none is installed).

@@ -907,3 +907,44 @@ void vesk_textctrl_store::free_flash_list()
     free_flash(flash);
   }
 }
+
+int vesk_textctrl_store::line_of_position(uint64_t number, int offset, int *column) const
+{
+  if (column)
+    *column = 0;
+  if (last_line < 0 || lines.empty() || number < first_chunk)
+    return -1;
+  // The last line starting at or before the position.
+  auto before = [](const vesk_textctrl_line &line, uint64_t n, int o) {
+    return line.chunk < n || (line.chunk == n && line.offset <= o);
+  };
+  size_t low = 0, high = (size_t)last_line + 1;
+  if (!before(lines[0], number, offset))
+    return -1;
+  while (high - low > 1) {
+    size_t mid = (low + high) / 2;
+    if (before(lines[mid], number, offset))
+      low = mid;
+    else
+      high = mid;
+  }
+  const vesk_textctrl_line &line = lines[low];
+  // Characters from the line's start to the position.
+  long count = 0;
+  uint64_t c = line.chunk;
+  int from = line.offset;
+  while (c < number) {
+    size_t index = (size_t)(c - first_chunk);
+    if (index >= chunks.size())
+      return -1;
+    count += chunks[index].length - from;
+    from = 0;
+    ++c;
+  }
+  count += offset - from;
+  if (count > line.length)
+    return -1;  // past the laid-out text
+  if (column)
+    *column = (int)count;
+  return (int)low;
+}

@@ -166,6 +166,27 @@ public:
     }
   }
 
+  // Calls f(number, text, length) for every kept chunk in order, with the
+  // chunk's number (stable while it is kept, through relayouts and drops)
+  // and, for the first one, only the text of kept lines; `text` is then
+  // the chunk's text from that point, so positions inside the chunk are
+  // (text - chunk start).
+  template <class F> void for_each_numbered_chunk(F f) const
+  {
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      const vesk_textctrl_chunk &chunk = chunks[c];
+      int skip = c == 0 ? first_chunk_offset : 0;
+      if (chunk.length > skip)
+        f(first_chunk + c, skip, chunk.text + skip, chunk.length - skip);
+    }
+  }
+  // The display line holding the character at byte `offset` of chunk
+  // `number`, and its column in that line; -1 when it is no longer kept
+  // (dropped) or not laid out yet.
+  int line_of_position(uint64_t number, int offset, int *column) const;
+  // The position just past the kept text (the next chunk's number, 0).
+  uint64_t end_chunk_number() const { return first_chunk + chunks.size(); }
+
   // Colour flash.
   static vesk_color GetColorFromHexString(const char *text);
   // Adds the flash described by the payload to the head of flash_list and

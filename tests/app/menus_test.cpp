@@ -62,8 +62,10 @@ void walk(wxMenu *menu, const std::string &where, std::vector<menu_row> &rows)
 const menu_row expected_bar[] = {
     {"&File", "&Connect", 'N', 1, true},
     {"&File", "&Disconnect", 'N', 2, true},
+    {"&File", "Reconnect &Automatically", 'C', 112, true},
     {"&File", "", '-', 0, true},
     {"&File", "&Save Logfile", 'N', 3, true},
+    {"&File", "Log Session", 'C', 113, true},
     {"&File", "", '-', 0, true},
     {"&File", "C&lear Scrollback", 'N', 6, true},
     {"&File", "", '-', 0, true},

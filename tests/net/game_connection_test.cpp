@@ -231,18 +231,21 @@ TEST_F(GameConnection, EndsOfTheConnectionAreReportedOnceAndTheClientCanReconnec
     const char *name;
     std::function<bool(demo_server_harness &, vesk_mw *)> end;
     const char *message;
+    // The window title while disconnected: an end the player did not ask
+    // for counts down to the next try there.
+    const char *title;
   };
   const end_case cases[] = {
       {"clean close", [](demo_server_harness &s, vesk_mw *) { return s.close_connection(); },
-       "Connection closed by server."},
+       "Connection closed by server.", "Ombrith - reconnecting in "},
       {"reset", [](demo_server_harness &s, vesk_mw *) { return s.abort_connection(); },
-       "Connection to server lost."},
+       "Connection to server lost.", "Ombrith - reconnecting in "},
       {"//disconnect",
        [](demo_server_harness &s, vesk_mw *w) {
          w->handle_async_control_command("//disconnect", 0);
          return s.wait_disconnected();
        },
-       "Disconnecting."},
+       "Disconnecting.", "Ombrith"},
   };
   ASSERT_NO_FATAL_FAILURE(connect_and_identify());
   for (const end_case &c : cases) {
@@ -263,7 +266,7 @@ TEST_F(GameConnection, EndsOfTheConnectionAreReportedOnceAndTheClientCanReconnec
     EXPECT_EQ(log.text().find("abnormal connection failure"), std::string::npos) << log.text();
     EXPECT_FALSE(mw->socket_is_connected());
     EXPECT_EQ(mw->login_state, 0);
-    EXPECT_EQ(mw->GetTitle(), "Ombrith");
+    EXPECT_EQ(mw->GetTitle().utf8_string().rfind(c.title, 0), 0u) << mw->GetTitle();
 
     // Typed while disconnected: dropped; "connect" connects again and the
     // first line is the identification.
