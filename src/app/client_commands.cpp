@@ -38,6 +38,8 @@ const command_row trailing_rows[] = {
     {"//debugfill", 0, CMD_DEBUG_FILL},
     {"//icons", 0, CMD_ICONS},
     {"//soundtest", 0, CMD_SOUND_TEST},
+    {"//speech", 0, CMD_SPEECH},
+    {"//read", 0, CMD_READ},
     // Accepting a server identity is never done by a stray abbreviation.
     {"//trust", 0, CMD_TRUST},
 };
@@ -134,6 +136,8 @@ void write_command_help(command_output &out)
       "\n//quit                   - quick program exit",
       "\n//disconnect             - quick disconnect",
       "\n//trust                  - accept the new identity of a refused server",
+      "\n//speech on|off|rate N|stop - spoken text (Ctrl+Shift+T on/off, Ctrl+Shift+X stop)",
+      "\n//read hp|enemy|ping     - speak a panel (Ctrl+Shift+H, E, L)",
       "\n",
       "\nCommands Used While Disconnected -----------------------",
       "\nconnect <port>           - connect on a specified port",

@@ -36,6 +36,8 @@ enum client_command_kind {
   CMD_DEBUG_FILL,
   CMD_ICONS,
   CMD_SOUND_TEST,
+  CMD_SPEECH,    // speech on, off, rate or stop
+  CMD_READ,      // a spoken readout of a panel
   CMD_TRUST,     // accept the server identity the last connect refused
   CMD_SEND,      // queue the line for the server
   CMD_CONNECT,   // connect; the port is the argument as an integer, 0 without one

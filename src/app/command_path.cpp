@@ -1,5 +1,6 @@
 // The main window's command path and help texts.
 #include <ctime>
+#include <string>
 
 #include "app/client_commands.h"
 #include "app/main_window.h"
@@ -37,6 +38,10 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
     write_local_echo(out, line, MConfig::GetCommandSeparator() != 0);
 
   client_command_match m = match_client_command(line, login_state, socket_is_connected() != 0);
+  // Sending a command stops the speech, as typing does in a screen reader;
+  // the line itself is never spoken (it may be a password).
+  if (m.kind != CMD_SPEECH && m.kind != CMD_READ)
+    speech_command_sent();
   switch (m.kind) {
   case CMD_COMMAND_HELP:
     send_command_help();
@@ -103,6 +108,19 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
   case CMD_TRUST:
     trust_refused_server_identity();
     break;
+  case CMD_SPEECH:
+    write_command_report(out, speech_command(m.argument).c_str());
+    break;
+  case CMD_READ: {
+    std::string text = speech_readout(m.argument);
+    if (text.empty()) {
+      write_command_report(out, "Usage: //read hp|enemy|ping");
+      break;
+    }
+    write_command_report(out, text.c_str());
+    speech_say_readout(text);
+    break;
+  }
   case CMD_SEND:
     socket_send_command(line);
     break;

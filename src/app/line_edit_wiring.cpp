@@ -179,6 +179,9 @@ public:
     case KEY_INPUT_TALLER:
       mw.incr_input_window_size();
       break;
+    case KEY_SPEECH:
+      mw.speech_key(action.speech);
+      break;
     default:
       break;
     }

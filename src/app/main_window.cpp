@@ -220,6 +220,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
 vesk_mw::~vesk_mw()
 {
   main_timer.Stop();
+  speech_shutdown();
   ping_timer.Stop();
   save_timer.Stop();
   game_socket.disconnect_close();
@@ -303,6 +304,9 @@ void vesk_mw::OnTimer(wxTimerEvent &)
   // to the trigger hook.
   if (trigger_line_step(force_trigger_counter, main_text_display->trigger_pending() != 0))
     main_text_display->force_trigger_line();
+
+  // Speech: prompts, the next line or readout for the speech service.
+  speech_tick();
 
   // The exit countdown.
   run_shutdown_countdown();

@@ -46,6 +46,8 @@ enum config_key {
   PREF_CHANNEL_WINDOW_HEIGHT,
   PREF_CHANNEL_WINDOW_DUPE,
   PREF_COLORFLASH_ENABLE,
+  PREF_SPEECH_ENABLE,
+  PREF_SPEECH_RATE,
   PREF_OPTION_COUNT,
   // Not a character setting: the installation's sound switch.
   PREF_SYSTEM_AUDIO = PREF_OPTION_COUNT

@@ -125,6 +125,8 @@ constexpr option_info OPTIONS[PREF_OPTION_COUNT] = {
     {PREF_CHANNEL_WINDOW_DUPE, "channel_window_dupe", CC(channel_window_dupe), 1, LOWEST_BIT, 0, 0, 0,
      NOTIFY | REPORT},
     {PREF_COLORFLASH_ENABLE, "colorflash_enable", CC(colorflash_enable), 1, LOWEST_BIT, 0, 0, 0, NOTIFY | REPORT},
+    {PREF_SPEECH_ENABLE, "speech_enable", CC(speech_enable), 0, LOWEST_BIT, 0, 0, 0, SAME_DOES_NOTHING | NOTIFY},
+    {PREF_SPEECH_RATE, "speech_rate", CC(speech_rate), 0, CLAMPED, -100, 100, 0, SAME_DOES_NOTHING | NOTIFY},
 };
 #undef CC
 
@@ -1155,6 +1157,8 @@ VESK_CONFIG_ACCESSORS(GetChannelWindow, SetChannelWindow, PREF_CHANNEL_WINDOW_EN
 VESK_CONFIG_ACCESSORS(GetChannelHeight, SetChannelHeight, PREF_CHANNEL_WINDOW_HEIGHT)
 VESK_CONFIG_ACCESSORS(GetChannelDupe, SetChannelDupe, PREF_CHANNEL_WINDOW_DUPE)
 VESK_CONFIG_ACCESSORS(GetColorFlash, SetColorFlash, PREF_COLORFLASH_ENABLE)
+VESK_CONFIG_ACCESSORS(GetSpeechEnable, SetSpeechEnable, PREF_SPEECH_ENABLE)
+VESK_CONFIG_ACCESSORS(GetSpeechRate, SetSpeechRate, PREF_SPEECH_RATE)
 
 #undef VESK_CONFIG_ACCESSORS
 

@@ -328,6 +328,7 @@ bool vesk_line_edit::run_key_action(const line_key_action &action)
   case KEY_AUTOMAP_LARGER:
   case KEY_INPUT_LOWER:
   case KEY_INPUT_TALLER:
+  case KEY_SPEECH:
     host_->window_shortcut(action);
     return true;
   }

@@ -1,0 +1,209 @@
+// Speech in the main window: the decisions (text/speech_decider.h) fed with
+// the received text, the commands and keys, the readouts of the panels
+// (panels/speech_readouts.h) and the speech service (audio/speech_service.h)
+// that speaks off the GUI thread. The service is started the first time
+// speech is switched on.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/client_commands.h"
+#include "app/main_window.h"
+#include "audio/speech_service.h"
+#include "config/config_store.h"
+#include "input/line_keys.h"
+#include "panels/speech_readouts.h"
+#include "panels/status_panels.h"
+#include "text/speech_decider.h"
+#include "util/strings.h"
+
+struct vesk_speech {
+  speech_decider decider;
+  std::unique_ptr<speech_service> service;
+  bool report_connect_error = false;
+  int rate = 0;
+};
+
+vesk_speech &vesk_mw::speech_state()
+{
+  if (!speech)
+    speech = new vesk_speech;
+  return *speech;
+}
+
+void vesk_mw::speech_shutdown()
+{
+  delete speech;
+  speech = nullptr;
+}
+
+bool vesk_mw::speech_enabled() const { return speech && speech->decider.enabled(); }
+
+void vesk_mw::speech_main_text(const char *text, int length)
+{
+  if (speech_enabled() && length > 0)
+    speech->decider.main_text(text, static_cast<size_t>(length));
+}
+
+void vesk_mw::speech_channel_text(const char *channel, const char *text, int length)
+{
+  if (speech_enabled() && length > 0)
+    speech->decider.channel_text(channel ? channel : "", text, static_cast<size_t>(length));
+}
+
+void vesk_mw::speech_command_sent()
+{
+  if (speech_enabled())
+    speech->decider.command_sent();
+}
+
+void vesk_mw::speech_tick()
+{
+  // The setting decides: the menu, the command, the key and a character's
+  // file all change it.
+  bool wanted = MConfig::GetSpeechEnable() != 0;
+  if (!speech && !wanted)
+    return;
+  vesk_speech &s = speech_state();
+  if (wanted != s.decider.enabled()) {
+    s.decider.set_enabled(wanted);
+    if (wanted) {
+      if (!s.service)
+        s.service.reset(new speech_service);
+      s.service->set_rate(MConfig::GetSpeechRate());
+      s.rate = MConfig::GetSpeechRate();
+      s.report_connect_error = true;
+      s.decider.message("Speech on");
+    }
+  }
+  if (!s.service)
+    return;
+  if (s.rate != MConfig::GetSpeechRate()) {
+    s.rate = MConfig::GetSpeechRate();
+    s.service->set_rate(s.rate);
+  }
+  s.decider.end_of_text();
+  std::string error;
+  if (s.service->take_connect_error(error) && s.report_connect_error) {
+    s.report_connect_error = false;
+    display_set_default_colors();
+    display_write("\nSpeech: no speech service (");
+    display_write(error.c_str());
+    display_write("); install and start speech-dispatcher to hear the game.\n");
+    display_refresh();
+  }
+  // Lines go one at a time, so that a flood waits here, bounded, and not
+  // in the service.
+  for (;;) {
+    speech_request r = s.decider.next_request(s.service->busy());
+    if (r.what == speech_request::NONE)
+      break;
+    if (r.what == speech_request::CANCEL) {
+      s.service->cancel();
+      if (!s.decider.enabled())
+        s.service->close();
+      continue;
+    }
+    s.service->say(r.text, r.what == speech_request::SAY_MESSAGE ? speech_service::PRIORITY_MESSAGE
+                                                                   : speech_service::PRIORITY_TEXT);
+    if (r.what == speech_request::SAY_TEXT)
+      break;
+  }
+}
+
+void vesk_mw::speech_say_readout(const std::string &text)
+{
+  vesk_speech &s = speech_state();
+  s.decider.message(text);
+}
+
+std::string vesk_mw::speech_readout(const char *what)
+{
+  if (!what || !*what)
+    return "";
+  if (is_abbrev(what, "hp", 1))
+    return status_display ? speech_readout_vitals(status_display->state) : "health not known yet";
+  if (is_abbrev(what, "enemy", 1))
+    return status_display ? speech_readout_enemy(status_display->state) : "no enemy";
+  if (is_abbrev(what, "ping", 1))
+    return speech_readout_ping(last_ping_ms);
+  return "";
+}
+
+void vesk_mw::speech_key(int which)
+{
+  switch (which) {
+  case SPEECH_KEY_TOGGLE:
+    // Works while speech is off: it is the way to switch it on.
+    MConfig::SetSpeechEnable(!MConfig::GetSpeechEnable());
+    speech_tick();
+    break;
+  case SPEECH_KEY_STOP:
+    if (speech_enabled())
+      speech->decider.stop();
+    break;
+  case SPEECH_KEY_HP:
+    speech_say_readout(speech_readout("hp"));
+    break;
+  case SPEECH_KEY_ENEMY:
+    speech_say_readout(speech_readout("enemy"));
+    break;
+  case SPEECH_KEY_PING:
+    speech_say_readout(speech_readout("ping"));
+    break;
+  default:
+    break;
+  }
+}
+
+std::string vesk_mw::speech_command(const char *argument)
+{
+  char word[32] = {0};
+  const char *rest = "";
+  if (argument) {
+    while (*argument == ' ')
+      ++argument;
+    size_t n = 0;
+    while (argument[n] && argument[n] != ' ' && n + 1 < sizeof(word)) {
+      word[n] = argument[n];
+      ++n;
+    }
+    rest = argument + n;
+    while (*rest == ' ')
+      ++rest;
+  }
+  if (!word[0])
+    return MConfig::GetSpeechEnable() ? "Speech is on (rate " + std::to_string(MConfig::GetSpeechRate()) + ")"
+                                      : "Speech is off";
+  if (!std::strcmp(word, "on")) {
+    MConfig::SetSpeechEnable(1);
+    speech_tick();
+    return "Speech on";
+  }
+  if (!std::strcmp(word, "off")) {
+    MConfig::SetSpeechEnable(0);
+    speech_tick();
+    return "Speech off";
+  }
+  if (!std::strcmp(word, "stop")) {
+    if (speech_enabled())
+      speech->decider.stop();
+    return "Speech stopped";
+  }
+  if (!std::strcmp(word, "rate")) {
+    char *end = nullptr;
+    long value = std::strtol(rest, &end, 10);
+    if (!*rest || (end && *end) || value < -100 || value > 100)
+      return "Usage: //speech rate N, with N from -100 (slowest) to 100 (fastest)";
+    MConfig::SetSpeechRate(static_cast<int>(value));
+    return "Speech rate " + std::to_string(value);
+  }
+  return "Usage: //speech on|off|rate N|stop";
+}
+
+void vesk_mw::menu_view_speech(wxCommandEvent &)
+{
+  MConfig::SetSpeechEnable(!MConfig::GetSpeechEnable());
+  speech_tick();
+}
