@@ -35,7 +35,7 @@ std::string speech_dispatcher_path()
 // speech-dispatcher with one output module that writes what it is given.
 class capturing_speech_service {
 public:
-  capturing_speech_service()
+  explicit capturing_speech_service(bool start_now = true)
   {
     const std::string d = dir_.path();
     run_capture("mkdir -p '" + d + "/conf/modules' '" + d + "/run' '" + d + "/log'");
@@ -48,6 +48,12 @@ public:
     write_file(d + "/conf/modules/capture.conf", "GenericExecuteSynth \"printf '%s\\\\n' \\'$DATA\\' >> " + spoken_path() +
                                                      "\"\nAddVoice \"en\" \"MALE1\" \"x\"\n"
                                                      "GenericLanguage \"en\" \"en\" \"utf-8\"\n");
+    if (start_now)
+      start();
+  }
+  void start()
+  {
+    const std::string d = dir_.path();
     process_.reset(new child_process({speech_dispatcher_path(), "-s", "-t", "0", "-C", d + "/conf", "-c", "unix_socket",
                                       "-S", socket_path(), "-P", d + "/run/pid", "-L", d + "/log"},
                                      {{"XDG_RUNTIME_DIR", d + "/run"}}, d));
@@ -126,4 +132,37 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   EXPECT_EQ(speech.spoken().find("while speech is off"), std::string::npos) << speech.spoken();
   client.enter("//speech rate 20");
   EXPECT_TRUE(client.wait_log("Speech rate 20")) << client.log();
+}
+
+TEST(Speech, NoServiceSaysSoOnceAndIsReachedWhenItStarts)
+{
+  if (!test_have_display() || !e2e_have_xdotool())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  if (speech_dispatcher_path().empty())
+    GTEST_SKIP() << "needs speech-dispatcher";
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  e2e_options options;
+  // The service is not running yet: the address names a socket that does
+  // not exist, so the client's start on demand is refused.
+  std::unique_ptr<capturing_speech_service> speech(new capturing_speech_service(false));
+  options.environment["SPEECHD_ADDRESS"] = "unix_socket:" + speech->socket_path();
+  options.environment["XDG_RUNTIME_DIR"] = speech->runtime_dir();
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started, options));
+  e2e_client &client = *started;
+  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Tester"));
+
+  client.enter("//speech on");
+  ASSERT_TRUE(client.wait_log("Speech: no speech service")) << client.log();
+  // The game goes on: text still shows, and the line is not repeated.
+  ASSERT_TRUE(server.send("The road goes on.\r\n"));
+  ASSERT_TRUE(client.wait_log("The road goes on.")) << client.log();
+  std::string log = client.log();
+  EXPECT_EQ(log.find("Speech: no speech service"), log.rfind("Speech: no speech service"));
+
+  // The service starts; the next request reaches it.
+  speech->start();
+  ASSERT_TRUE(speech->wait_ready()) << "speech-dispatcher did not start";
+  client.key("ctrl+shift+l");
+  EXPECT_TRUE(speech->wait_spoken("no ping measured yet")) << speech->spoken() << client.log();
 }
