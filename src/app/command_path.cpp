@@ -114,7 +114,7 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
   case CMD_READ: {
     std::string text = speech_readout(m.argument);
     if (text.empty()) {
-      write_command_report(out, "Usage: //read hp|enemy|ping");
+      write_command_report(out, "Usage: //read hp|enemy|group|exits|area|time|ping");
       break;
     }
     write_command_report(out, text.c_str());

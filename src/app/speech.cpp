@@ -13,6 +13,8 @@
 #include "audio/speech_service.h"
 #include "config/config_store.h"
 #include "input/line_keys.h"
+#include "panels/automap.h"
+#include "panels/group_display.h"
 #include "panels/speech_readouts.h"
 #include "panels/status_panels.h"
 #include "text/speech_decider.h"
@@ -128,6 +130,14 @@ std::string vesk_mw::speech_readout(const char *what)
     return status_display ? speech_readout_enemy(status_display->state) : "no enemy";
   if (is_abbrev(what, "ping", 1))
     return speech_readout_ping(last_ping_ms);
+  if (is_abbrev(what, "group", 1))
+    return group_display ? speech_readout_group(group_display->state) : "no group";
+  if (is_abbrev(what, "exits", 2))
+    return speech_readout_exits(last_exits_value);
+  if (is_abbrev(what, "area", 1))
+    return speech_readout_area(global_automap_display ? global_automap_display->area_name.text : "");
+  if (is_abbrev(what, "time", 1))
+    return status_bar && status_bar->sky ? speech_readout_time(status_bar->sky->state) : "time not known yet";
   return "";
 }
 
@@ -151,6 +161,18 @@ void vesk_mw::speech_key(int which)
     break;
   case SPEECH_KEY_PING:
     speech_say_readout(speech_readout("ping"));
+    break;
+  case SPEECH_KEY_GROUP:
+    speech_say_readout(speech_readout("group"));
+    break;
+  case SPEECH_KEY_EXITS:
+    speech_say_readout(speech_readout("exits"));
+    break;
+  case SPEECH_KEY_AREA:
+    speech_say_readout(speech_readout("area"));
+    break;
+  case SPEECH_KEY_TIME:
+    speech_say_readout(speech_readout("time"));
     break;
   default:
     break;

@@ -159,6 +159,14 @@ line_key_action with_ctrl(const line_key_event &key, const line_key_context &con
       return speech_key(SPEECH_KEY_ENEMY);
     case 'L':
       return speech_key(SPEECH_KEY_PING);
+    case 'G':
+      return speech_key(SPEECH_KEY_GROUP);
+    case 'O':
+      return speech_key(SPEECH_KEY_EXITS);
+    case 'R':
+      return speech_key(SPEECH_KEY_AREA);
+    case 'W':
+      return speech_key(SPEECH_KEY_TIME);
     default:
       break;
     }

@@ -89,6 +89,10 @@ enum line_key_speech {
   SPEECH_KEY_STOP,    // Ctrl+Shift+X: stop speaking, empty the queue
   SPEECH_KEY_HP,      // Ctrl+Shift+H: health, mana and movement
   SPEECH_KEY_ENEMY,   // Ctrl+Shift+E: the enemy's health
+  SPEECH_KEY_GROUP,   // Ctrl+Shift+G: the group's members
+  SPEECH_KEY_EXITS,   // Ctrl+Shift+O: the exits
+  SPEECH_KEY_AREA,    // Ctrl+Shift+R: the area's name
+  SPEECH_KEY_TIME,    // Ctrl+Shift+W: game time and sky
   SPEECH_KEY_PING,    // Ctrl+Shift+L: the last ping
 };
 

@@ -218,7 +218,9 @@ TEST(LineKeys, SpeechKeysAreCtrlShiftLettersOfTheirOwn)
   } rows[] = {
       {'T', SPEECH_KEY_TOGGLE, KEY_DEFAULT}, {'X', SPEECH_KEY_STOP, KEY_DEFAULT},
       {'H', SPEECH_KEY_HP, KEY_DEFAULT},     {'E', SPEECH_KEY_ENEMY, KEY_DEFAULT},
-      {'L', SPEECH_KEY_PING, KEY_DEFAULT},
+      {'L', SPEECH_KEY_PING, KEY_DEFAULT},   {'G', SPEECH_KEY_GROUP, KEY_DEFAULT},
+      {'O', SPEECH_KEY_EXITS, KEY_DEFAULT},  {'R', SPEECH_KEY_AREA, KEY_DEFAULT},
+      {'W', SPEECH_KEY_TIME, KEY_DEFAULT},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.code);
