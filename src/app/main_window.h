@@ -275,6 +275,9 @@ public:
   std::string speech_readout(const char *what);
   void speech_say_readout(const std::string &text);
   void speech_shutdown();
+  // Lines waiting in the speech queue, messages handed to the service.
+  size_t speech_queued_lines() const;
+  long speech_messages_sent() const;
   vesk_speech &speech_state();
   vesk_speech *speech = nullptr;
   void menu_pref_default(wxCommandEvent &event);

@@ -40,6 +40,13 @@ void vesk_mw::speech_shutdown()
   speech = nullptr;
 }
 
+size_t vesk_mw::speech_queued_lines() const { return speech ? speech->decider.queued_lines() : 0; }
+
+long vesk_mw::speech_messages_sent() const
+{
+  return speech && speech->service ? speech->service->messages_sent() : 0;
+}
+
 bool vesk_mw::speech_enabled() const { return speech && speech->decider.enabled(); }
 
 void vesk_mw::speech_main_text(const char *text, int length)

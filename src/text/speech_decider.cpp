@@ -33,7 +33,14 @@ void speech_line_splitter::feed(const char *text, size_t length, std::vector<std
     case PLAIN:
       break;
     }
-    if (c == 0x1b) {
+    if (c >= 0x20 && c != 0x7f) {
+      // A run of printable bytes goes in at once.
+      size_t end = i + 1;
+      while (end < length && static_cast<unsigned char>(text[end]) >= 0x20 && text[end] != 0x7f)
+        ++end;
+      line_.append(text + i, end - i);
+      i = end - 1;
+    } else if (c == 0x1b) {
       state_ = ESCAPE;
     } else if (c == '\n') {
       lines.push_back(line_.substr(spoken_));
@@ -41,8 +48,6 @@ void speech_line_splitter::feed(const char *text, size_t length, std::vector<std
       spoken_ = 0;
     } else if (c == '\t') {
       line_ += ' ';
-    } else if (c >= 0x20) {
-      line_ += static_cast<char>(c);
     }
     // Other control characters (\r, bell) say nothing.
   }
@@ -89,9 +94,7 @@ void speech_decider::set_enabled(bool on)
 
 void speech_decider::push_line(const std::string &raw)
 {
-  std::string line = raw;
-  trim(line);
-  if (!speech_line_worth_saying(line))
+  if (!speech_line_worth_saying(raw))
     return;
   // Once a burst has overflowed, its later lines are counted too, so the
   // summary follows the lines that were read.
@@ -99,7 +102,9 @@ void speech_decider::push_line(const std::string &raw)
     ++dropped_;
     return;
   }
-  queue_.push_back(line);
+  std::string line = raw;
+  trim(line);
+  queue_.push_back(std::move(line));
 }
 
 void speech_decider::main_text(const char *text, size_t length)
