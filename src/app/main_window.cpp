@@ -22,6 +22,7 @@
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
 #include "util/debug_log.h"
+#include "util/standard_streams.h"
 #include "util/platform.h"
 
 vesk_mw *main_window = nullptr;
@@ -319,7 +320,7 @@ void vesk_mw::run_shutdown_countdown()
     return;
   case SHUTDOWN_EXIT_FORCED:
     VESK_LOG(2, "vesk_mw::shutdown - exit forced.\n");
-    std::fflush(nullptr);
+    flush_standard_streams();
     _exit(0);
   case SHUTDOWN_SAVE_AND_EXIT:
     VESK_LOG(2, "vesk_mw::shutdown - requested exit\n");
@@ -331,7 +332,7 @@ void vesk_mw::run_shutdown_countdown()
     save_system_config();
     Destroy();
     VESK_LOG(2, "vesk_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
-    std::fflush(nullptr);
+    flush_standard_streams();
     _exit(0);
   }
 }

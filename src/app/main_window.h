@@ -264,6 +264,9 @@ public:
   // Speech (app/speech.cpp): the received text, the commands sent, the
   // speech keys and commands, and the tick that feeds the speech service.
   bool speech_enabled() const;
+  // The switch: the character's setting, or before login the session's.
+  bool speech_wanted();
+  void speech_set_wanted(bool on);
   void speech_main_text(const char *text, int length);
   void speech_channel_text(const char *channel, const char *text, int length);
   void speech_command_sent();

@@ -25,7 +25,35 @@ struct vesk_speech {
   std::unique_ptr<speech_service> service;
   bool report_connect_error = false;
   int rate = 0;
+  // Before a character is logged in there is no character file to keep
+  // the switch: it is held here, and the character's setting follows it
+  // at login (the player needs speech for the login prompts already).
+  bool before_login = false;
 };
+
+namespace {
+
+bool character_loaded() { return MConfig::current() != nullptr; }
+
+} // namespace
+
+bool vesk_mw::speech_wanted()
+{
+  if (character_loaded())
+    return MConfig::GetSpeechEnable() != 0;
+  return speech && speech->before_login;
+}
+
+void vesk_mw::speech_set_wanted(bool on)
+{
+  if (character_loaded()) {
+    MConfig::SetSpeechEnable(on ? 1 : 0);
+  } else {
+    speech_state().before_login = on;
+    sync_menu_option(PREF_SPEECH_ENABLE, on ? 1 : 0);
+  }
+  speech_tick();
+}
 
 vesk_speech &vesk_mw::speech_state()
 {
@@ -36,6 +64,12 @@ vesk_speech &vesk_mw::speech_state()
 
 void vesk_mw::speech_shutdown()
 {
+  if (!speech)
+    return;
+  // The client's exit never waits long for the speech service: a worker
+  // stuck in a call to it is left behind with its object.
+  if (speech->service && !speech->service->stop(2000))
+    speech->service.release();
   delete speech;
   speech = nullptr;
 }
@@ -71,7 +105,11 @@ void vesk_mw::speech_tick()
 {
   // The setting decides: the menu, the command, the key and a character's
   // file all change it.
-  bool wanted = MConfig::GetSpeechEnable() != 0;
+  if (speech && speech->before_login && character_loaded()) {
+    speech->before_login = false;
+    MConfig::SetSpeechEnable(1);
+  }
+  bool wanted = speech_wanted();
   if (!speech && !wanted)
     return;
   vesk_speech &s = speech_state();
@@ -153,8 +191,7 @@ void vesk_mw::speech_key(int which)
   switch (which) {
   case SPEECH_KEY_TOGGLE:
     // Works while speech is off: it is the way to switch it on.
-    MConfig::SetSpeechEnable(!MConfig::GetSpeechEnable());
-    speech_tick();
+    speech_set_wanted(!speech_wanted());
     break;
   case SPEECH_KEY_STOP:
     if (speech_enabled())
@@ -203,16 +240,14 @@ std::string vesk_mw::speech_command(const char *argument)
       ++rest;
   }
   if (!word[0])
-    return MConfig::GetSpeechEnable() ? "Speech is on (rate " + std::to_string(MConfig::GetSpeechRate()) + ")"
+    return speech_wanted() ? "Speech is on (rate " + std::to_string(MConfig::GetSpeechRate()) + ")"
                                       : "Speech is off";
   if (!std::strcmp(word, "on")) {
-    MConfig::SetSpeechEnable(1);
-    speech_tick();
+    speech_set_wanted(true);
     return "Speech on";
   }
   if (!std::strcmp(word, "off")) {
-    MConfig::SetSpeechEnable(0);
-    speech_tick();
+    speech_set_wanted(false);
     return "Speech off";
   }
   if (!std::strcmp(word, "stop")) {
@@ -221,6 +256,8 @@ std::string vesk_mw::speech_command(const char *argument)
     return "Speech stopped";
   }
   if (!std::strcmp(word, "rate")) {
+    if (!character_loaded())
+      return "The speech rate is kept per character: log in first";
     char *end = nullptr;
     long value = std::strtol(rest, &end, 10);
     if (!*rest || (end && *end) || value < -100 || value > 100)
@@ -233,6 +270,5 @@ std::string vesk_mw::speech_command(const char *argument)
 
 void vesk_mw::menu_view_speech(wxCommandEvent &)
 {
-  MConfig::SetSpeechEnable(!MConfig::GetSpeechEnable());
-  speech_tick();
+  speech_set_wanted(!speech_wanted());
 }

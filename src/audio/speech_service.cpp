@@ -49,9 +49,22 @@ speech_service::speech_service()
 
 speech_service::~speech_service()
 {
-  post(request{request::QUIT, "", PRIORITY_TEXT, 0});
-  worker_.join();
+  stop(-1);
   notified_service = nullptr;
+}
+
+bool speech_service::stop(int milliseconds)
+{
+  if (!worker_.joinable())
+    return true;
+  post(request{request::QUIT, "", PRIORITY_TEXT, 0});
+  if (milliseconds >= 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!finished_cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return finished_; }))
+      return false;
+  }
+  worker_.join();
+  return true;
 }
 
 void speech_service::post(request r)
@@ -143,9 +156,13 @@ void speech_service::run()
       requests_.pop_front();
     }
     switch (r.what) {
-    case request::QUIT:
+    case request::QUIT: {
       disconnect();
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+      finished_cv_.notify_all();
       return;
+    }
     case request::CLOSE:
       disconnect();
       break;

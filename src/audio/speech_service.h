@@ -30,6 +30,10 @@ public:
   void set_rate(int rate);
   // Drops the connection (speech was switched off).
   void close();
+  // Ends the worker, waiting at most `milliseconds`; false when it did not
+  // end in time (a call into the service hangs): the object must then be
+  // left alive, since the worker still uses it.
+  bool stop(int milliseconds);
 
   // A message was handed to the service and has not ended yet.
   bool busy() const;
@@ -56,6 +60,8 @@ private:
   std::deque<request> requests_;
   std::string connect_error_;
   bool connect_error_pending_ = false;
+  bool finished_ = false;
+  std::condition_variable finished_cv_;
   std::atomic<bool> busy_{false};
   std::atomic<long> sent_{0};
   std::atomic<long long> busy_since_usec_{0};

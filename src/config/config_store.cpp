@@ -13,6 +13,7 @@
 #include "config/safe_file_save.h"
 #include "config/xml_subset.h"
 #include "util/debug_log.h"
+#include "util/standard_streams.h"
 #include "util/platform.h"
 #include "util/random.h"
 #include "util/strings.h"
@@ -501,11 +502,11 @@ int character_config::save_config_xml() const
     else
       VESK_LOG(1, "Unable to save config file '%s' (write failed); the previous file is kept.\n", path.c_str());
     save.abandon();
-    std::fflush(nullptr);
+    flush_standard_streams();
     return 0;
   }
   file_text = text;
-  std::fflush(nullptr);
+  flush_standard_streams();
   return 1;
 }
 
@@ -953,10 +954,10 @@ int MConfig::save_system_config_file()
     VESK_LOG(1, "MConfig::save_system_config_file() - %s; the previous file is kept.\n",
              written ? save.error_text() : "write failed");
     save.abandon();
-    std::fflush(nullptr);
+    flush_standard_streams();
     return 0;
   }
-  std::fflush(nullptr);
+  flush_standard_streams();
   return 1;
 }
 

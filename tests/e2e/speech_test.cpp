@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <memory>
 #include <string>
 
@@ -102,10 +104,11 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   options.environment["XDG_RUNTIME_DIR"] = speech.runtime_dir();
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started, options));
   e2e_client &client = *started;
-  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Tester"));
-
+  // Switched on before login (the login prompts are spoken too); the
+  // character's setting follows at login.
   client.enter("//speech on");
   ASSERT_TRUE(speech.wait_spoken("Speech on")) << client.log();
+  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Tester"));
 
   // The welcome lines, colours stripped, and a prompt without a newline.
   ASSERT_TRUE(server.send("\x1b[1;33mWelcome to Ombrith, Tester.\x1b[0m\r\nThe gate stands open.\r\n> "));
@@ -132,6 +135,13 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   EXPECT_EQ(speech.spoken().find("while speech is off"), std::string::npos) << speech.spoken();
   client.enter("//speech rate 20");
   EXPECT_TRUE(client.wait_log("Speech rate 20")) << client.log();
+  // Both settings are the character's, kept in its file (written on exit).
+  ASSERT_TRUE(server.close_connection()) << server.problem();
+  client.process().signal(SIGTERM);
+  ASSERT_TRUE(client.process().wait_exit(30));
+  const std::string file = read_file(client.config_dir() + "/char_configs/Tester.cfg");
+  EXPECT_NE(file.find("<speech_enable>1</speech_enable>"), std::string::npos) << file;
+  EXPECT_NE(file.find("<speech_rate>20</speech_rate>"), std::string::npos) << file;
 }
 
 TEST(Speech, NoServiceSaysSoOnceAndIsReachedWhenItStarts)
