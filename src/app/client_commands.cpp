@@ -46,6 +46,8 @@ const command_row trailing_rows[] = {
     {"//trigger", 0, CMD_TRIGGER},
     {"//untrigger", 0, CMD_UNTRIGGER},
     {"//group", 0, CMD_GROUP},
+    {"//speech", 0, CMD_SPEECH},
+    {"//read", 0, CMD_READ},
     // Accepting a server identity is never done by a stray abbreviation.
     {"//trust", 0, CMD_TRUST},
     {"//log", 0, CMD_LOG},
@@ -155,6 +157,9 @@ void write_command_help(command_output &out)
       "\n//untrigger pattern       - remove a trigger",
       "\n//group [name [on|off]]   - list groups, choose the group for new ones, switch one",
       "\n//group name export file  - write a group to a file to share it (//group import file)",
+      "\n//speech on|off|rate N|stop - spoken text (Ctrl+Shift+T on/off, Ctrl+Shift+X stop)",
+      "\n//read hp|enemy|group|exits|area|time|ping - speak a panel",
+      "\n                           (Ctrl+Shift+H, E, G, O, R, W, L)",
       "\n",
       "\nCommands Used While Disconnected -----------------------",
       "\nconnect <port>           - connect on a specified port",

@@ -46,6 +46,8 @@ enum client_command_kind {
   CMD_TRIGGER,
   CMD_UNTRIGGER,
   CMD_GROUP,
+  CMD_SPEECH,    // speech on, off, rate or stop
+  CMD_READ,      // a spoken readout of a panel
   CMD_TRUST,     // accept the server identity the last connect refused
   CMD_LOG,       // the session log: "on", "off", or how it stands
   CMD_FIND,      // find the text in the main display's scrollback (not echoed)

@@ -1,5 +1,6 @@
 // The main window's command path and help texts.
 #include <ctime>
+#include <string>
 
 #include "app/automation.h"
 #include "app/client_commands.h"
@@ -49,6 +50,10 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
   // goes nowhere while disconnected does not.
   if (m.kind != CMD_DROP && m.kind != CMD_SEND)
     stop_reconnecting();
+  // Sending a command stops the speech, as typing does in a screen reader;
+  // the line itself is never spoken (it may be a password).
+  if (m.kind != CMD_SPEECH && m.kind != CMD_READ)
+    speech_command_sent();
   switch (m.kind) {
   case CMD_COMMAND_HELP:
     send_command_help();
@@ -145,6 +150,19 @@ void vesk_mw::handle_async_control_command(const char *line, int echo)
   case CMD_FIND:
     find_command(m.argument);
     break;
+  case CMD_SPEECH:
+    write_command_report(out, speech_command(m.argument).c_str());
+    break;
+  case CMD_READ: {
+    std::string text = speech_readout(m.argument);
+    if (text.empty()) {
+      write_command_report(out, "Usage: //read hp|enemy|group|exits|area|time|ping");
+      break;
+    }
+    write_command_report(out, text.c_str());
+    speech_say_readout(text);
+    break;
+  }
   case CMD_SEND:
     socket_send_command(line);
     break;

@@ -299,10 +299,17 @@ void vesk_mw::display_socket_data(const char *text, int length)
     // channel window is off, when duplication is asked for, or when there
     // is no channel window to take it.
     int taken = display_channel_text(text, length);
+    if (speech_enabled()) {
+      const channel *c = channel_window ? channel_window->state.divert_channel : nullptr;
+      speech_channel_text(c ? c->name.c_str() : "", text, length);
+    }
     if (!taken || !MConfig::GetChannelWindow() || MConfig::GetChannelDupe())
       main_text_display->display_socket_data(text, length);
     return;
   }
+  // Popup text is not spoken; the main display's is.
+  if (current_output_display == main_text_display)
+    speech_main_text(text, length);
   current_output_display->display_socket_data(text, length);
 }
 

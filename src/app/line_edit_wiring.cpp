@@ -194,6 +194,9 @@ public:
     case KEY_PREFERENCES:
       show_preferences_window(mw);
       break;
+    case KEY_SPEECH:
+      mw.speech_key(action.speech);
+      break;
     default:
       break;
     }

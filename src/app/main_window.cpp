@@ -22,6 +22,7 @@
 #include "text/ansi_display.h"
 #include "text/ansi_palette.h"
 #include "util/debug_log.h"
+#include "util/standard_streams.h"
 #include "util/platform.h"
 
 vesk_mw *main_window = nullptr;
@@ -231,6 +232,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
 vesk_mw::~vesk_mw()
 {
   main_timer.Stop();
+  speech_shutdown();
   ping_timer.Stop();
   save_timer.Stop();
   game_socket.disconnect_close();
@@ -317,6 +319,9 @@ void vesk_mw::OnTimer(wxTimerEvent &)
   if (trigger_line_step(force_trigger_counter, main_text_display->trigger_pending() != 0))
     main_text_display->force_trigger_line();
 
+  // Speech: prompts, the next line or readout for the speech service.
+  speech_tick();
+
   // The exit countdown.
   run_shutdown_countdown();
 }
@@ -328,7 +333,7 @@ void vesk_mw::run_shutdown_countdown()
     return;
   case SHUTDOWN_EXIT_FORCED:
     VESK_LOG(2, "vesk_mw::shutdown - exit forced.\n");
-    std::fflush(nullptr);
+    flush_standard_streams();
     _exit(0);
   case SHUTDOWN_SAVE_AND_EXIT:
     VESK_LOG(2, "vesk_mw::shutdown - requested exit\n");
@@ -341,7 +346,7 @@ void vesk_mw::run_shutdown_countdown()
     save_system_config();
     Destroy();
     VESK_LOG(2, "vesk_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
-    std::fflush(nullptr);
+    flush_standard_streams();
     _exit(0);
   }
 }

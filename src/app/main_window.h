@@ -48,6 +48,7 @@ class vesk_hint_buttons;
 class vesk_fkey_manager;
 class vesk_group_display;
 class vesk_status_display;
+struct vesk_speech;
 class vesk_status_bar;
 class vesk_popup_manager;
 class vesk_channel_window;
@@ -272,6 +273,30 @@ public:
   void menu_view_locking_scrollback(wxCommandEvent &event);
   void menu_view_url_hotlinking(wxCommandEvent &event);
   void menu_view_audio_enable(wxCommandEvent &event);
+  void menu_view_speech(wxCommandEvent &event);
+
+  // Speech (app/speech.cpp): the received text, the commands sent, the
+  // speech keys and commands, and the tick that feeds the speech service.
+  bool speech_enabled() const;
+  // The switch: the character's setting, or before login the session's.
+  bool speech_wanted();
+  void speech_set_wanted(bool on);
+  void speech_main_text(const char *text, int length);
+  void speech_channel_text(const char *channel, const char *text, int length);
+  void speech_command_sent();
+  void speech_tick();
+  void speech_key(int which);
+  // "//speech ...": what the command did, as reported on the display.
+  std::string speech_command(const char *argument);
+  // "//read ...": the readout's text, "" for an unknown panel.
+  std::string speech_readout(const char *what);
+  void speech_say_readout(const std::string &text);
+  void speech_shutdown();
+  // Lines waiting in the speech queue, messages handed to the service.
+  size_t speech_queued_lines() const;
+  long speech_messages_sent() const;
+  vesk_speech &speech_state();
+  vesk_speech *speech = nullptr;
   void menu_pref_default(wxCommandEvent &event);
   // Preferences > "Preferences..." and Ctrl+, (app/preferences_window.cpp).
   void menu_preferences_window(wxCommandEvent &event);

@@ -10,13 +10,13 @@ const int menu_theme_values[9] = {THEME_RED,   THEME_BROWN, THEME_YELLOW, THEME_
 const char *const menu_theme_labels[9] = {"Red", "Brown", "Yellow", "YGreen", "Green",
                                           "Cyan", "Blue", "Purple", "Grey"};
 
-const config_key menu_initial_check_order[23] = {
+const config_key menu_initial_check_order[24] = {
     PREF_HINT_BUTTON_ENABLE, PREF_DIRECTION_BUTTON_ENABLE, PREF_FKEY_BUTTON_DISPLAY, PREF_STATUS_BAR,
     PREF_SKY_BAR,            PREF_HPBAR_ENABLE,            PREF_ENEMY_HPBAR_ENABLE,  PREF_EXP_DISPLAY,
     PREF_COLORFLASH_ENABLE,  PREF_CHANNEL_WINDOW_ENABLE,   PREF_CHANNEL_WINDOW_DUPE, PREF_POPUP_DISPLAY,
     PREF_CMD_PUSHTHROUGH,    PREF_CMD_SEPARATOR,           PREF_LOCAL_ECHO,          PREF_KEYPAD_WALKING,
     PREF_MW_SCROLLBAR_ENABLE, PREF_LOCKING_SCROLLBACK_ENABLE, PREF_URL_HOTLINKING,   PREF_COMPACT_MODE,
-    PREF_SYSTEM_AUDIO,       PREF_AUTOMAP_DISPLAY,         PREF_AUTOMAP_DOCKED,
+    PREF_SYSTEM_AUDIO,       PREF_AUTOMAP_DISPLAY,         PREF_AUTOMAP_DOCKED,      PREF_SPEECH_ENABLE,
 };
 
 // The game's web host and its information server (port 8080 of the game's
@@ -108,6 +108,8 @@ int menu_check_id(config_key key)
     return MENU_COLOR_FLASH;
   case PREF_SYSTEM_AUDIO:
     return MENU_SOUNDS;
+  case PREF_SPEECH_ENABLE:
+    return MENU_SPEECH;
   default:
     return 0;
   }

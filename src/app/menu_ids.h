@@ -92,6 +92,7 @@ enum vesk_menu_id {
   MENU_PREFERENCES_WINDOW = 112,
   MENU_FILE_AUTO_RECONNECT = 113,
   MENU_FILE_LOG_SESSION = 114,
+  MENU_SPEECH = 115,
 };
 
 enum { MENU_POPUP_SLOTS = MENU_POPUP_LAST - MENU_POPUP_FIRST + 1 };
@@ -110,7 +111,7 @@ int menu_check_id(config_key key);
 int menu_radio_id(config_key key, int value);
 
 // The on/off options in the order their check marks are set at start-up.
-extern const config_key menu_initial_check_order[23];
+extern const config_key menu_initial_check_order[24];
 
 // The background style an item of the "Background Styles" submenu chooses,
 // the font colour setting of a "Font Colors" item; -1 for other items.

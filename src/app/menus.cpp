@@ -65,6 +65,7 @@ const menu_binding menu_bindings[] = {
     {MENU_LOCKING_SCROLLBACK, &vesk_mw::menu_view_locking_scrollback},
     {MENU_URL_LINKING, &vesk_mw::menu_view_url_hotlinking},
     {MENU_SOUNDS, &vesk_mw::menu_view_audio_enable},
+    {MENU_SPEECH, &vesk_mw::menu_view_speech},
     {MENU_DEFAULT_PREFS, &vesk_mw::menu_pref_default},
     {MENU_PREFERENCES_WINDOW, &vesk_mw::menu_preferences_window},
     {MENU_BUTTON_COLOR_FIRST + 0, &vesk_mw::menu_theme_buttons_red},
@@ -188,6 +189,7 @@ wxMenu *build_preferences_menu()
   m->AppendCheckItem(MENU_URL_LINKING, "Enable URL Linking");
   m->AppendSeparator();
   m->AppendCheckItem(MENU_SOUNDS, "Enable Sounds");
+  m->AppendCheckItem(MENU_SPEECH, "Speech", "Speak the game's text and the panels' readouts");
   m->AppendSeparator();
   m->Append(MENU_DEFAULT_PREFS, "Use Default Preferences");
   m->AppendSeparator();

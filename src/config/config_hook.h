@@ -48,6 +48,8 @@ enum config_key {
   PREF_COLORFLASH_ENABLE,
   // Keep a session log for the character (the logging starts at its login).
   PREF_SESSION_LOG,
+  PREF_SPEECH_ENABLE,
+  PREF_SPEECH_RATE,
   PREF_OPTION_COUNT,
   // Not a character setting: the installation's sound switch.
   PREF_SYSTEM_AUDIO = PREF_OPTION_COUNT

@@ -15,6 +15,7 @@
 #include "config/safe_file_save.h"
 #include "config/xml_subset.h"
 #include "util/debug_log.h"
+#include "util/standard_streams.h"
 #include "util/platform.h"
 #include "util/random.h"
 #include "util/strings.h"
@@ -130,6 +131,8 @@ constexpr option_info OPTIONS[PREF_OPTION_COUNT] = {
      NOTIFY | REPORT},
     {PREF_COLORFLASH_ENABLE, "colorflash_enable", CC(colorflash_enable), 1, LOWEST_BIT, 0, 0, 0, NOTIFY | REPORT},
     {PREF_SESSION_LOG, "session_log", CC(session_log), 0, LOWEST_BIT, 0, 0, 0, 0},
+    {PREF_SPEECH_ENABLE, "speech_enable", CC(speech_enable), 0, LOWEST_BIT, 0, 0, 0, SAME_DOES_NOTHING | NOTIFY},
+    {PREF_SPEECH_RATE, "speech_rate", CC(speech_rate), 0, CLAMPED, -100, 100, 0, SAME_DOES_NOTHING | NOTIFY},
 };
 #undef CC
 
@@ -514,11 +517,11 @@ int character_config::save_config_xml() const
     else
       VESK_LOG(1, "Unable to save config file '%s' (write failed); the previous file is kept.\n", path.c_str());
     save.abandon();
-    std::fflush(nullptr);
+    flush_standard_streams();
     return 0;
   }
   file_text = text;
-  std::fflush(nullptr);
+  flush_standard_streams();
   return 1;
 }
 
@@ -998,10 +1001,10 @@ int MConfig::save_system_config_file()
     VESK_LOG(1, "MConfig::save_system_config_file() - %s; the previous file is kept.\n",
              written ? save.error_text() : "write failed");
     save.abandon();
-    std::fflush(nullptr);
+    flush_standard_streams();
     return 0;
   }
-  std::fflush(nullptr);
+  flush_standard_streams();
   return 1;
 }
 
@@ -1227,6 +1230,8 @@ VESK_CONFIG_ACCESSORS(GetChannelWindow, SetChannelWindow, PREF_CHANNEL_WINDOW_EN
 VESK_CONFIG_ACCESSORS(GetChannelHeight, SetChannelHeight, PREF_CHANNEL_WINDOW_HEIGHT)
 VESK_CONFIG_ACCESSORS(GetChannelDupe, SetChannelDupe, PREF_CHANNEL_WINDOW_DUPE)
 VESK_CONFIG_ACCESSORS(GetColorFlash, SetColorFlash, PREF_COLORFLASH_ENABLE)
+VESK_CONFIG_ACCESSORS(GetSpeechEnable, SetSpeechEnable, PREF_SPEECH_ENABLE)
+VESK_CONFIG_ACCESSORS(GetSpeechRate, SetSpeechRate, PREF_SPEECH_RATE)
 
 #undef VESK_CONFIG_ACCESSORS
 

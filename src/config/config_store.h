@@ -102,6 +102,8 @@ public:
   int channel_window_dupe;
   int colorflash_enable;
   int session_log;
+  int speech_enable;  // lines and readouts spoken by the speech service
+  int speech_rate;    // -100 .. 100
   // Newest first.
   std::vector<popup_data> popup_window_list;
   // The character's aliases, key macros and triggers.
@@ -257,6 +259,10 @@ public:
   static void SetChannelDupe(int value);
   static int GetColorFlash();
   static void SetColorFlash(int value);
+  static int GetSpeechEnable();
+  static void SetSpeechEnable(int value);
+  static int GetSpeechRate();
+  static void SetSpeechRate(int value);
 
   // Generic access by key, used by the named accessors.
   static int get_option(config_key key);

@@ -335,6 +335,7 @@ bool vesk_line_edit::run_key_action(const line_key_action &action)
   case KEY_VOLUME_UP:
   case KEY_VOLUME_DOWN:
   case KEY_PREFERENCES:
+  case KEY_SPEECH:
     host_->window_shortcut(action);
     return true;
   }

@@ -134,9 +134,43 @@ line_key_action ctrl_shift_digit(int digit)
   }
 }
 
+line_key_action speech_key(line_key_speech which)
+{
+  line_key_action a;
+  a.kind = KEY_SPEECH;
+  a.speech = which;
+  return a;
+}
+
 line_key_action with_ctrl(const line_key_event &key, const line_key_context &context)
 {
   int code = key.key_code;
+  // The speech keys: letters that no Ctrl key uses, with Shift, so that
+  // they cannot be pressed by accident while typing.
+  if (key.shift && !key.alt) {
+    switch (code) {
+    case 'T':
+      return speech_key(SPEECH_KEY_TOGGLE);
+    case 'X':
+      return speech_key(SPEECH_KEY_STOP);
+    case 'H':
+      return speech_key(SPEECH_KEY_HP);
+    case 'E':
+      return speech_key(SPEECH_KEY_ENEMY);
+    case 'L':
+      return speech_key(SPEECH_KEY_PING);
+    case 'G':
+      return speech_key(SPEECH_KEY_GROUP);
+    case 'O':
+      return speech_key(SPEECH_KEY_EXITS);
+    case 'R':
+      return speech_key(SPEECH_KEY_AREA);
+    case 'W':
+      return speech_key(SPEECH_KEY_TIME);
+    default:
+      break;
+    }
+  }
   switch (code) {
   case WXK_RETURN:
   case WXK_NUMPAD_ENTER:

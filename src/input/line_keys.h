@@ -70,6 +70,7 @@ enum line_key_action_kind {
   KEY_VOLUME_UP,        // Ctrl+Shift+Up: the sound volume one step up
   KEY_VOLUME_DOWN,      // Ctrl+Shift+Down: one step down
   KEY_PREFERENCES,      // Ctrl+,: the Preferences window
+  KEY_SPEECH,           // the speech key `speech`
 };
 
 // The options that Ctrl+Shift+digit and Ctrl+P switch.
@@ -84,11 +85,26 @@ enum line_key_option {
   OPTION_MAIN_SCROLLBAR, // mw_scrollbar_enable
 };
 
+// The speech keys (Ctrl+Shift with a letter no other key uses).
+enum line_key_speech {
+  SPEECH_KEY_NONE,
+  SPEECH_KEY_TOGGLE,  // Ctrl+Shift+T: speech on or off
+  SPEECH_KEY_STOP,    // Ctrl+Shift+X: stop speaking, empty the queue
+  SPEECH_KEY_HP,      // Ctrl+Shift+H: health, mana and movement
+  SPEECH_KEY_ENEMY,   // Ctrl+Shift+E: the enemy's health
+  SPEECH_KEY_GROUP,   // Ctrl+Shift+G: the group's members
+  SPEECH_KEY_EXITS,   // Ctrl+Shift+O: the exits
+  SPEECH_KEY_AREA,    // Ctrl+Shift+R: the area's name
+  SPEECH_KEY_TIME,    // Ctrl+Shift+W: game time and sky
+  SPEECH_KEY_PING,    // Ctrl+Shift+L: the last ping
+};
+
 struct line_key_action {
   line_key_action_kind kind = KEY_DEFAULT;
   std::string command;  // KEY_WALK, KEY_FUNCTION
   int number = 0;       // KEY_TOGGLE_POPUP
   line_key_option option = OPTION_NONE;
+  line_key_speech speech = SPEECH_KEY_NONE;  // KEY_SPEECH
 };
 
 // The walking command of a number-pad key, or null. The digits and, for a

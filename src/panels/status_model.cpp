@@ -444,6 +444,7 @@ void vesk_sky_state::generate_stars()
 
 void vesk_sky_state::update_time(int outdoors_, int sky_visible_, int overcast_, int terrain_, int minute_)
 {
+  time_known = true;
   outdoors = outdoors_;
   sky_visible = sky_visible_;
   overcast = overcast_;

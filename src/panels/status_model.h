@@ -151,6 +151,7 @@ public:
   long long moon_x(int W) const;
 
   int outdoors, sky_visible, overcast, terrain, minute;
+  bool time_known = false;  // a time record has come
   float star_x[STARS], star_y[STARS];
   int star_red[STARS], star_green[STARS], star_blue[STARS];
 };

@@ -11,6 +11,7 @@
 
 #include "util/buffer.h"
 #include "util/logfile.h"
+#include "util/standard_streams.h"
 #include "util/platform.h"
 
 int vesk_client_debug_log_level = 1;
@@ -236,7 +237,7 @@ void hexdump_data(const void *data, int length)
       c = '.';
     vesk_client_debug_log_function("%c", c);
   }
-  std::fflush(nullptr);
+  flush_standard_streams();
 }
 
 int vesk_client_verify_config_directory_path(const char *path)

@@ -106,6 +106,7 @@ const menu_row expected_bar[] = {
     {"&Preferences", "Enable URL Linking", 'C', 32, true},
     {"&Preferences", "", '-', 0, true},
     {"&Preferences", "Enable Sounds", 'C', 34, true},
+    {"&Preferences", "Speech", 'C', 112, true},
     {"&Preferences", "", '-', 0, true},
     {"&Preferences", "Use Default Preferences", 'N', 35, true},
     {"&Preferences", "", '-', 0, true},

@@ -221,7 +221,8 @@ TEST_F(ConfigStore, CharacterFileWrittenInItsOrderAndReadBackUnchanged)
                        0),
             0u)
       << text;
-  EXPECT_TRUE(contains(text, "  <colorflash_enable>0</colorflash_enable>\n  <session_log>1</session_log>\n  <popup_window_list>\n"
+  EXPECT_TRUE(contains(text, "  <colorflash_enable>0</colorflash_enable>\n  <session_log>1</session_log>\n"
+                             "  <speech_enable>1</speech_enable>\n  <speech_rate>1</speech_rate>\n  <popup_window_list>\n"
                              "  </popup_window_list>\n</single_config>\n"));
 
   restart();

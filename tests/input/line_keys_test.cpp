@@ -211,6 +211,31 @@ TEST(LineKeys, CtrlAndCtrlShiftShortcuts)
   EXPECT_EQ(press(key('P', true)).option, OPTION_HPBAR);
 }
 
+TEST(LineKeys, SpeechKeysAreCtrlShiftLettersOfTheirOwn)
+{
+  struct row {
+    int code;
+    line_key_speech speech;
+    line_key_action_kind plain_ctrl;  // the same letter without Shift keeps its meaning
+  } rows[] = {
+      {'T', SPEECH_KEY_TOGGLE, KEY_DEFAULT}, {'X', SPEECH_KEY_STOP, KEY_DEFAULT},
+      {'H', SPEECH_KEY_HP, KEY_DEFAULT},     {'E', SPEECH_KEY_ENEMY, KEY_DEFAULT},
+      {'L', SPEECH_KEY_PING, KEY_DEFAULT},   {'G', SPEECH_KEY_GROUP, KEY_DEFAULT},
+      {'O', SPEECH_KEY_EXITS, KEY_DEFAULT},  {'R', SPEECH_KEY_AREA, KEY_DEFAULT},
+      {'W', SPEECH_KEY_TIME, KEY_DEFAULT},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.code);
+    line_key_action a = press(key(r.code, true, true));
+    EXPECT_EQ(a.kind, KEY_SPEECH);
+    EXPECT_EQ(a.speech, r.speech);
+    EXPECT_EQ(press(key(r.code, true)).kind, r.plain_ctrl);
+    EXPECT_EQ(press(key(r.code, false, true)).kind, KEY_DEFAULT);  // typed as a capital
+  }
+  // Ctrl+Shift+S stays the freeze key.
+  EXPECT_EQ(press(key('S', true, true)).kind, KEY_FREEZE);
+}
+
 TEST(LineKeys, CtrlDigitsTogglePopupsAndCtrlShiftDigitsTheBars)
 {
   struct row {
