@@ -11,12 +11,14 @@
 // manager's own rules. Without one nobody keeps it there, so the client puts
 // it back above whenever the main window is restacked (by the client's own
 // raise after a panel click, or by any other program).
+#include <algorithm>
 #include <cstring>
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
+#include <wx/menu.h>
 
 #include "util/debug_log.h"
 #include "app/main_window.h"
@@ -52,6 +54,32 @@ gboolean main_window_map_event(GtkWidget *, GdkEvent *, gpointer data)
 }
 
 } // namespace
+
+void vesk_mw::measure_menu_bar()
+{
+  GtkWidget *bar = menu_bar ? static_cast<GtkWidget *>(menu_bar->GetHandle()) : nullptr;
+  int needed = 0;
+  if (bar)
+    gtk_widget_get_preferred_width(bar, &needed, nullptr);
+  menu_bar_width = needed;
+  VESK_LOG(2, "vesk_mw - the menu bar needs %d pixels.\n", needed);
+}
+
+void vesk_mw::lay_out_at_own_size_on_first_show()
+{
+  // Under a window manager the toolkit defers a frame's first show until the
+  // manager has told it the size of the decorations. Meanwhile it realises
+  // the frame, and a frame that has never been laid out is then laid out at
+  // 2 pixels wide: the menu bar gets less than its menus need and GTK warns
+  // on the terminal. A frame that already holds a size is realised without
+  // a layout, and its first show lays it out at that size.
+  GtkWidget *frame = static_cast<GtkWidget *>(GetHandle());
+  if (!frame || gtk_widget_get_realized(frame))
+    return;
+  const wxSize size = GetSize();
+  GtkAllocation allocation = {0, 0, std::max(size.GetWidth(), 1), std::max(size.GetHeight(), 1)};
+  gtk_widget_set_allocation(frame, &allocation);
+}
 
 void vesk_mw::watch_main_window_mapping()
 {

@@ -150,6 +150,7 @@ bool vesk_gui_app::OnInit()
   wxSize size;
   vesk_initial_window_geometry(&position, &size);
   vesk_mw *mw = new vesk_mw("Ombrith", position, size);
+  mw->lay_out_at_own_size_on_first_show();
   mw->Show(true);
   SetTopWindow(mw);
 

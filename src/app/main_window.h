@@ -148,6 +148,11 @@ public:
   // window when that is restacked without a window manager.
   void watch_main_window_mapping();
   void main_window_mapped();
+  // Called just before the first Show(): the frame is first laid out at its
+  // own size, never at the toolkit's placeholder width.
+  void lay_out_at_own_size_on_first_show();
+  // Sets menu_bar_width from the toolkit's own measure of the bar.
+  void measure_menu_bar();
   void show_floating_automap_frame(bool show);
   void keep_floating_frames_above();
   // The main window has been mapped on screen once.
@@ -586,6 +591,9 @@ public:
   int start_position_known = 0;
   // The menu bar and the five exit and disconnect dialogs.
   wxMenuBar *menu_bar = nullptr;
+  // The width the menu bar needs for all its menus, measured when it is
+  // made; the window is never narrower.
+  int menu_bar_width = 0;
   vesk_newbie_quit_dialog *newbie_quit_dialog = nullptr;
   vesk_save_quit_dialog *save_quit_dialog = nullptr;
   vesk_pgm_exit_dialog *pgm_exit_dialog = nullptr;

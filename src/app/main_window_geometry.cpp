@@ -43,6 +43,9 @@ void vesk_mw::update_minimum_size()
   int text_min_h = std::max(scrollbar, (int)TEXT_MIN_HEIGHT) + TEXT_FRAME;
   int w = 0, h = 0;
   layout_minimum_client_size(gather_layout_input(0, 0), TEXT_MIN_WIDTH, text_min_h, &w, &h);
+  // Narrower than its menus, the menu bar would be laid out at less than it
+  // needs (GTK warns of it).
+  w = std::max(w, menu_bar_width);
   if (GetMinClientSize() != wxSize(w, h))
     SetMinClientSize(wxSize(w, h));
 }

@@ -334,6 +334,7 @@ void vesk_mw::build_menus()
   menu_bar->Append(build_info_menu(), "Online &Info");
   menu_bar->Append(build_help_menu(), "&Help");
   SetMenuBar(menu_bar);
+  measure_menu_bar();
   release_f10_from_menu_bar();
 
   for (const menu_binding &b : menu_bindings)

@@ -62,7 +62,7 @@ static bool ssl_end_of_stream(int error, int saved_errno)
 
 vesk_tcp_socket::vesk_tcp_socket()
     : ssl(nullptr), ssl_enabled(0), state(SOCKET_UNCONNECTED), read_error(0), write_error(0), handshake_started(0),
-      identity_check(nullptr), ssl_wants_write(0), peer_name_checked(0)
+      identity_check(nullptr), ssl_wants_write(0), ssl_read_wants_write(0), peer_name_checked(0)
 {
   std::memset(&address, 0, sizeof(address));
   address_length = 0;
@@ -78,6 +78,7 @@ vesk_tcp_socket::~vesk_tcp_socket()
   if (ssl) {
     SSL_free(ssl);
     ssl = nullptr;
+    ssl_read_wants_write = 0;
   }
 }
 
@@ -104,6 +105,7 @@ int vesk_tcp_socket::disable_ssl()
   if (ssl) {
     SSL_free(ssl);
     ssl = nullptr;
+    ssl_read_wants_write = 0;
   }
   return 1;
 }
@@ -374,6 +376,7 @@ int vesk_tcp_socket::ssl_try_connect(int blocking, int timeout_ms)
     if (ssl) {
       SSL_free(ssl);
       ssl = nullptr;
+      ssl_read_wants_write = 0;
     }
     if (global_ssl_context)
       ssl = SSL_new(global_ssl_context);
@@ -474,15 +477,28 @@ int vesk_tcp_socket::nonblocking_read(char *buffer, int size)
   if (!buffer || size < 1)
     return 0;
   if (ssl_enabled && ssl) {
+    // The client asks every timer tick; with nothing decrypted or buffered
+    // in the TLS object and nothing readable on the socket there is nothing
+    // to read, and one readiness check costs less than a TLS read that ends
+    // in "would block". Anything readable, a hang-up or an error goes on to
+    // the read, which reports it.
+    if (!ssl_read_wants_write && SSL_pending(ssl) == 0 && !SSL_has_pending(ssl)) {
+      int ready = 0;
+      if (socket.wait(VESK_WAIT_READ, 0, &ready) == 0)
+        return 0;
+    }
     ERR_clear_error();
     errno = 0;
     int n = SSL_read(ssl, buffer, size);
+    ssl_read_wants_write = 0;
     if (n > 0)
       return n;
     int saved_errno = errno;
     int e = SSL_get_error(ssl, n);
-    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE)
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+      ssl_read_wants_write = e == SSL_ERROR_WANT_WRITE;
       return 0;
+    }
     if (ssl_end_of_stream(e, saved_errno)) {
       read_error = 0;
       ERR_clear_error();

@@ -127,6 +127,7 @@ private:
   void fail_connect(int code);
   int check_connect_result();
   int ssl_wants_write; // the last handshake attempt waits to write, not to read
+  int ssl_read_wants_write; // the last read waits to write (a renegotiation)
   std::string server_name;
   int peer_name_checked; // the TLS object checks the certificate against server_name
 };

@@ -214,24 +214,7 @@ TEST(Sound, StartWithoutADeviceIsQuietOnTheTerminalAndSaysWhyInTheWindow)
     const std::string log = client.log();
     EXPECT_EQ(count_of(log, "single_line_trigger() - 'Sound is off"), 1u) << log;
     EXPECT_NE(log.find("Audio library: "), std::string::npos) << "the probing is in the debug log";
-    std::string terminal = client.process().stderr_text() + client.process().stdout_text();
-    if (managed) {
-      // Known and not this test's subject: under a window manager the
-      // toolkit realises a frame at 2 pixels wide for its first show, and
-      // the menu bar warns of being laid out narrower than its menus (a bare
-      // toolkit frame with one menu does the same). Every other line counts.
-      const std::string known = "gtk_distribute_natural_allocation: assertion 'extra_space >= 0' failed";
-      std::string kept;
-      size_t start = 0;
-      while (start < terminal.size()) {
-        size_t end = terminal.find('\n', start);
-        end = end == std::string::npos ? terminal.size() : end + 1;
-        if (terminal.compare(start, end - start, "\n") != 0 && terminal.find(known, start) >= end)
-          kept += terminal.substr(start, end - start);
-        start = end;
-      }
-      terminal = kept;
-    }
+    const std::string terminal = client.process().stderr_text() + client.process().stdout_text();
     for (const char *noise : {"ALSA", "jack", "JACK", "Jack", "Gtk-", "GLib-", "CRITICAL", "WARNING"})
       EXPECT_EQ(terminal.find(noise), std::string::npos) << noise << " in:\n" << terminal;
   }
