@@ -64,7 +64,7 @@ vesk_ansi_display::~vesk_ansi_display()
 
 void vesk_ansi_display::resize(int)
 {
-  const int cw = bitmap->GetWidth(), ch = bitmap->GetHeight();
+  const int cw = panel_width(), ch = panel_height();
   const int sbw = scroll_bar->GetSize().GetWidth();
   scroll_bar->SetSize(cw - sbw, 0, sbw, ch);
   scroll_bar->Show(scrollbar_enabled != 0);
