@@ -147,7 +147,7 @@ void vesk_embedded_window::start_newbie_demo_mode_flashing()
 
 void vesk_embedded_window::paint_into(wxDC &dc)
 {
-  if (!IsShown())
+  if (!IsShown() || !draws_own_pixels())
     return;
   if (!bitmap)
     bitmap = new vesk_bitmap(panel_w, panel_h);

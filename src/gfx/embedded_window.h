@@ -31,6 +31,9 @@ public:
   virtual void resize(int bitmap_replaced) = 0;
   // Draws the complete appearance: the bitmap is shown exactly as left here.
   virtual void repaint_dc(vesk_bitmap &bitmap) = 0;
+  // False when the window's children cover all of it: it then draws
+  // nothing and never makes a bitmap.
+  virtual bool draws_own_pixels() const { return true; }
   // Called on every animation tick while listed; non-zero stays listed.
   virtual int animation_callback(int elapsed_ms);
   // Sizes below 1 become 1. A changed size re-creates the bitmap; then the

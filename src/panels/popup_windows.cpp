@@ -1,6 +1,9 @@
 #include "panels/popup_windows.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <wx/dcclient.h>
 
@@ -67,8 +70,17 @@ vesk_popup_window::vesk_popup_window(wxWindow *parent, const wxString &title)
 
 void vesk_popup_window::release_bitmaps()
 {
+  const bool held = holds_bitmaps();
   display->release_bitmap();
   display->text_control->release_bitmap();
+#if defined(__GLIBC__)
+  // Screen-sized bitmaps lie just under the allocator's largest mmap
+  // threshold and so come from the heap: give the freed pages back.
+  if (held)
+    malloc_trim(0);
+#else
+  (void)held;
+#endif
 }
 
 bool vesk_popup_window::holds_bitmaps() const
@@ -226,18 +238,28 @@ void vesk_popup_button::toggle_state()
     if (host)
       host->send_command(popup_command("mclwindow open ", name).c_str());
     window->cmd_refresh();
-    place_window();
+    const wxPoint target = place_window();
     window->Show(true);
+    // A window manager may place a newly mapped window by its own rules:
+    // the place is asked for again once the window is on screen (the
+    // toolkit skips a move to where it believes the window is).
+    vesk_popup_window *opened = window;
+    window->CallAfter([opened, target]() {
+      if (opened->IsShown() && opened->GetPosition() != target) {
+        opened->Move(target.x + 1, target.y);
+        opened->Move(target);
+      }
+    });
     window->placed = true;
   }
   if (host)
     host->return_focus(this);
 }
 
-void vesk_popup_button::place_window()
+wxPoint vesk_popup_button::place_window()
 {
   if (!window)
-    return;
+    return wxDefaultPosition;
   int x = 0, y = 0;
   window->GetPosition(&x, &y);
   const wxSize size = window->GetSize();
@@ -269,7 +291,12 @@ void vesk_popup_button::place_window()
   VESK_LOG(3, "vesk_popup_button - '%s' opens %s at %d,%d size %dx%d (main window %d,%d %dx%d, menu bar %d,%d %dx%d).\n",
            name.c_str(), where[p.where], p.x, p.y, size.GetWidth(), size.GetHeight(), main.x, main.y, main.w, main.h,
            menu_bar.x, menu_bar.y, menu_bar.w, menu_bar.h);
+  // Asked for even where the toolkit believes the window already is: a
+  // hidden window's remembered place may never have reached the window
+  // manager.
+  window->Move(p.x + 1, p.y);
   window->Move(p.x, p.y);
+  return wxPoint(p.x, p.y);
 }
 
 void vesk_popup_button::close_window()

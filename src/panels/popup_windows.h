@@ -99,8 +99,8 @@ public:
   void clicked_handler() override;
   void toggle_state();
   void close_window();
-  // Moves the closed window to where it opens (see place_popup).
-  void place_window();
+  // Moves the window to where it opens (see place_popup); that place.
+  wxPoint place_window();
   void change_theme();
   void change_window_font(vesk_font *font);
   void unlink_window(vesk_popup_window *w);

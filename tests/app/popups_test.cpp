@@ -562,17 +562,19 @@ TEST_F(Popups, ClosedPopupsHoldNoBitmapsAnOpenOneHoldsItsWindowsSize)
   press(b);
   ASSERT_TRUE(w->IsShown());
   const long long deadline = now_ms() + 10000;
-  while (!(w->display->holds_bitmap() && w->display->text_control->holds_bitmap()) && now_ms() < deadline) {
+  // The display has no frame: the text and its scroll bar cover it, and
+  // only the text holds a bitmap.
+  while (!w->display->text_control->holds_bitmap() && now_ms() < deadline) {
     w->Refresh();
     w->Update();
     wxTheApp->Yield(true);
     wxMilliSleep(5);
   }
-  ASSERT_TRUE(w->display->holds_bitmap() && w->display->text_control->holds_bitmap()) << "never painted";
-  for (vesk_embedded_window *panel : {(vesk_embedded_window *)w->display, (vesk_embedded_window *)w->display->text_control}) {
-    EXPECT_EQ(panel->bitmap->GetWidth(), panel->GetSize().GetWidth());
-    EXPECT_EQ(panel->bitmap->GetHeight(), panel->GetSize().GetHeight());
-  }
+  ASSERT_TRUE(w->display->text_control->holds_bitmap()) << "never painted";
+  EXPECT_FALSE(w->display->holds_bitmap());
+  vesk_textctrl *text = w->display->text_control;
+  EXPECT_EQ(text->bitmap->GetWidth(), text->GetSize().GetWidth());
+  EXPECT_EQ(text->bitmap->GetHeight(), text->GetSize().GetHeight());
   // The others stay without.
   EXPECT_FALSE(button("big1")->window->holds_bitmaps());
 

@@ -348,8 +348,19 @@ void write_character_config(const e2e_client &client, const std::string &name, c
              "<single_config>\n  <name>" + name + "</name>\n" + settings + "</single_config>\n");
 }
 
+namespace {
+
+// The full path of a program on PATH (the child process is started without
+// a search), or "".
+std::string program_path(const std::string &name) { return trimmed(run_capture("command -v " + name)); }
+
+} // namespace
+
 private_display::private_display(int width, int height)
 {
+  const std::string xvfb = program_path("Xvfb");
+  if (xvfb.empty())
+    return;
   if (const char *d = std::getenv("DISPLAY")) {
     saved_ = d;
     had_saved_ = true;
@@ -361,7 +372,7 @@ private_display::private_display(int width, int height)
     const std::string number = std::to_string(n);
     if (access(("/tmp/.X" + number + "-lock").c_str(), F_OK) == 0)
       continue;
-    server_.reset(new child_process({"Xvfb", ":" + number, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+    server_.reset(new child_process({xvfb, ":" + number, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
                                     {}, out_.path()));
     const std::string socket = "/tmp/.X11-unix/X" + number;
     if (wait_until([&] { return !server_->running() || access(socket.c_str(), F_OK) == 0; }, 20) &&
@@ -397,9 +408,10 @@ private_display::~private_display()
 
 openbox_manager::openbox_manager()
 {
-  if (run_capture("command -v openbox").empty())
+  const std::string openbox = program_path("openbox");
+  if (openbox.empty())
     return;
-  process_.reset(new child_process({"openbox", "--sm-disable"}, {}, out_.path()));
+  process_.reset(new child_process({openbox, "--sm-disable"}, {}, out_.path()));
   // Managing once it names itself on the root window.
   ok_ = wait_until(
       [&] {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -232,7 +233,7 @@ void popups_open_beside_the_main_window(bool window_manager)
            "</y>\n      <width>300</width>\n      <height>200</height>\n    </single_popup_window>\n";
   };
   write_character_config(client, "Keeper",
-                         "  <popup_window_list>\n" + entry("Old", main_window.x + 48, main_window.y + 5) +
+                         "  <popup_window_list>\n" + entry("Old", main_window.x + 48, main_window.y) +
                              entry("Kept", kept_x, kept_y) + "  </popup_window_list>\n");
   ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Keeper"));
 
@@ -243,11 +244,7 @@ void popups_open_beside_the_main_window(bool window_manager)
     placement button;
     ASSERT_TRUE(wait_until([&] { return logged_placement(client.log(), "button '" + std::string(name) + "'", &button); },
                            20));
-    // Buttons move as new ones come: the newest is first in the row.
-    ASSERT_TRUE(wait_until([&] {
-      return logged_placement(client.log(), "button '" + std::string(name) + "'", &button) &&
-             client.log().rfind("button '" + std::string(name) + "'") > client.log().rfind("create_window() - '" + std::string(name) + "'");
-    }, 20));
+    // The newest button is first in the row: the others moved.
     click_at(client, button.x + button.w / 2, button.y + button.h / 2);
     std::string line;
     ASSERT_TRUE(next_line(server, &line)) << server.problem();
@@ -255,23 +252,39 @@ void popups_open_beside_the_main_window(bool window_manager)
     std::string popup;
     ASSERT_TRUE(wait_until([&] { return !(popup = visible_window(title)).empty(); }, 20));
     placement where;
+    const bool kept = std::string(name) == "Kept";
+    auto beside = [&] {
+      return (where.x >= main_window.x + main_window.w || where.x + where.w <= main_window.x) &&
+             std::abs(where.y - main_window.y) <= 60;
+    };
     // The window manager may take a moment to put it in place.
-    wait_until([&] { return window_geometry(popup, &where) && where.x > 0; }, 5);
+    wait_until([&] {
+      return window_geometry(popup, &where) &&
+             (kept ? std::abs(where.x - kept_x) <= 40 && std::abs(where.y - kept_y) <= 60 : beside());
+    }, 5);
     ASSERT_TRUE(window_geometry(popup, &where));
+    {
+      const std::string log = client.log();
+      const size_t at = log.rfind("vesk_popup_button - '" + std::string(name) + "' opens");
+      if (at != std::string::npos)
+        std::printf("%s", log.substr(at, log.find('\n', at) + 1 - at).c_str());
+    }
     std::printf("popup %s%s: at %d,%d %dx%d; main window at %d,%d %dx%d\n", name,
                 window_manager ? " (openbox)" : "", where.x, where.y, where.w, where.h, main_window.x, main_window.y,
                 main_window.w, main_window.h);
-    if (std::string(name) == "Kept") {
+    if (kept) {
       EXPECT_NEAR(where.x, kept_x, 40);
       EXPECT_NEAR(where.y, kept_y, 60);
     } else {
-      // Right of the main window, level with its top: nowhere near its
-      // menu bar.
-      EXPECT_GE(where.x, main_window.x + main_window.w);
-      EXPECT_NEAR(where.y, main_window.y, 60);
+      // Beside the main window (right of it, or left where the screen
+      // has no room right), level with its top: nowhere near its menu bar.
+      EXPECT_TRUE(beside());
+      EXPECT_GE(where.x, 0);
       EXPECT_LE(where.x + where.w, 1920);
     }
-    click_at(client, button.x + button.w / 2 + 5, button.y + button.h / 2 + 5);
+    // Another point of the button, so that the two presses are no double
+    // click.
+    click_at(client, button.x + button.w / 2 + 12, button.y + button.h / 2 + 12);
     ASSERT_TRUE(next_line(server, &line)) << server.problem();
     EXPECT_EQ(line, "mclwindow close " + std::string(name));
     EXPECT_TRUE(wait_until([&] { return visible_window(title).empty(); }, 20));
