@@ -9,6 +9,7 @@
 //
 // Run: mkdir -p fuzz-corpus && cp -r fuzz/seeds/window_create fuzz-corpus/
 //      build-fuzz/fuzz_window_create_fuzz -max_total_time=600 fuzz-corpus/window_create
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -51,13 +52,21 @@ void check_layout(const window_create_request &r)
     fuzz_check(display.shown && display.w >= 1 && display.h >= 1 && display.x + display.w <= width);
 
     const int count = (int)(r.title.size() % (POPUP_LIMIT + 1));
-    const std::vector<button_place> row = popup_button_row(0, 0, width, glyph * 3, count);
-    fuzz_check((int)row.size() == count);
-    for (const button_place &b : row) {
+    const popup_row_layout row = popup_button_row(0, 0, width, glyph * 3, count, (int)r.rows);
+    fuzz_check((int)row.buttons.size() == count);
+    int shown = 0;
+    for (const button_place &b : row.buttons) {
       fuzz_check(b.w >= 1 && b.h == b.w);
-      if (b.shown)
+      if (b.shown) {
+        ++shown;
         fuzz_check(b.x >= 0 && b.x + b.w <= width);
+        // Never under an arrow.
+        if (row.back.shown)
+          fuzz_check(b.x >= row.back.x + row.back.w && b.x + b.w <= row.forward.x);
+      }
     }
+    fuzz_check(shown == std::min(row.per_page, count));
+    fuzz_check(row.first >= 0 && (count == 0 || row.first < count));
 
     // The text size's numbers as a remembered position.
     for (int screen : {1, 640, 1920}) {

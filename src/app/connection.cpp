@@ -103,6 +103,7 @@ void vesk_mw::socket_connect(int port)
   report_server_identity();
   connected_at_ms = reconnect_clock_ms();
   stream_demux.set_text_state();
+  unprocessed_input.clear();
   socket_write_buffer.clear();
   // Reading starts once the handler has seen the new connection.
   connect_state = 0;
@@ -129,8 +130,10 @@ void vesk_mw::socket_disconnect(const char *message)
   connect_state = 0;
 
   stream_demux.set_text_state();
+  unprocessed_input.clear();
   socket_write_buffer.clear();
   swap_history(0);
+  login_disconnect();
   login_state = 0;
   SetTitle("Ombrith");
   enable_automap();
@@ -220,9 +223,20 @@ long vesk_mw::read_slice(bool continuing)
 {
   static char block[READ_BLOCK_SIZE];
   const long long start = monotonic_usec();
+  // The demultiplexer asks between records whether the slice's time is up,
+  // so a block of many costly records does not hold the window up either.
+  read_slice_deadline_usec = start + READ_SLICE_USEC;
   long bytes = 0;
   bool budget_used = false;
-  while (connect_state) {
+  // What the last slice read and left unprocessed goes first.
+  if (!unprocessed_input.empty()) {
+    const int n = (int)unprocessed_input.size();
+    const int taken = stream_demux.process_socket_data(unprocessed_input.data(), n);
+    unprocessed_input.erase(0, (size_t)taken);
+    bytes += taken;
+    budget_used = !unprocessed_input.empty();
+  }
+  while (connect_state && !budget_used) {
     int n = game_socket.nonblocking_read(block, READ_BLOCK_SIZE);
     if (n == 0)
       break;
@@ -234,18 +248,29 @@ long vesk_mw::read_slice(bool continuing)
     received_bytes += n;
     bytes += n;
     // The displays' changed flags gather until the text is redrawn.
-    stream_demux.process_socket_data(block, n);
+    const int taken = stream_demux.process_socket_data(block, n);
+    if (taken < n && connect_state) {
+      unprocessed_input.assign(block + taken, (size_t)(n - taken));
+      budget_used = true;
+      break;
+    }
     if (bytes >= READ_SLICE_BYTES || monotonic_usec() - start >= READ_SLICE_USEC) {
       budget_used = true;
       break;
     }
   }
+  read_slice_deadline_usec = 0;
   refresh_received_text(budget_used || (continuing && bytes > 0));
-  if (bytes > 0 && connect_state && !read_more_pending) {
+  if ((bytes > 0 || !unprocessed_input.empty()) && connect_state && !read_more_pending) {
     read_more_pending = 1;
     wxWakeUpIdle();
   }
   return bytes;
+}
+
+bool vesk_mw::demux_pause()
+{
+  return read_slice_deadline_usec != 0 && monotonic_usec() >= read_slice_deadline_usec;
 }
 
 void vesk_mw::refresh_received_text(bool flooding)

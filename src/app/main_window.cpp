@@ -276,6 +276,9 @@ void vesk_mw::OnTimer(wxTimerEvent &)
     force_transfer_focus = 0;
   }
 
+  // Logins that came after the last one applied wait for this tick.
+  login_tick();
+
   // Everything the server sent is read and processed, then the queued
   // lines are written.
   socket_handler();

@@ -11,6 +11,7 @@
 
 #include <wx/timer.h>
 
+#include "app/login_logic.h"
 #include "app/gui_app.h"
 #include "app/layout.h"
 #include "app/main_text_display.h"
@@ -186,6 +187,11 @@ public:
   // Records from the server: the dispatcher and the handlers it calls.
   void process_tagged_data(const char *name, const char *data, int length);
   void handle_login_record(const char *data);
+  // The window's part of a login (app/login.cpp): title, configuration,
+  // panels, layout and repaint, done at most once per tick.
+  void apply_login();
+  void login_tick();
+  void login_disconnect();
   void handle_dirs_record(const char *data);
   void handle_event_record(const char *data);
   void config_cmd_process(const char *command);
@@ -367,10 +373,11 @@ public:
   int open_web_page(int id);
 
   // The "&Popups" menu (app/menus_popups.cpp): the popup manager adds an
-  // item per popup window (newest first, at most 16), ticks it while the
-  // window is open and clears the menu when the connection ends. Choosing an
-  // item runs popup_menu_toggle with the popup's name; "&Reset Window
-  // Positions" runs popup_menu_reset. Both are set by the popup manager.
+  // item per popup window (newest first; past 16 in nested "More"
+  // submenus), ticks it while the window is open and clears the menu when
+  // the connection ends. Choosing an item runs popup_menu_toggle with the
+  // popup's name; "&Reset Window Positions" runs popup_menu_reset. Both are
+  // set by the popup manager.
   void add_popup_menu_item(const char *name);
   void check_popup_menu_item(const char *name, int on);
   void clear_popup_menu();
@@ -378,8 +385,10 @@ public:
   void popup_menu_reset_handler(wxCommandEvent &event);
   std::function<void(const char *name)> popup_menu_toggle;
   std::function<void()> popup_menu_reset;
-  // The popup names of the items 94 onwards, by identifier.
+  // The popup names of the items, in the order they were added (see
+  // popup_menu_id); the "More" submenus, outermost first.
   std::vector<std::string> popup_menu_names;
+  std::vector<wxMenu *> popup_more_menus;
 
   // Exit and disconnect dialogs (app/dialogs.cpp).
   void create_dialogs();
@@ -489,6 +498,7 @@ public:
   void demux_record(const char *name, const char *data, int length) override;
   void demux_local_echo(int enable) override;
   void demux_bell() override;
+  bool demux_pause() override;
 
   // Command line editor pass-throughs: the history listing, the server's
   // echo switch (hidden input) and the history set of the connection state.
@@ -576,7 +586,16 @@ public:
   long long received_bytes = 0;
   int read_more_pending = 0;
   long long received_refresh_usec = 0;
+  // While a slice reads: when its time is up (the demultiplexer stops
+  // between records then); 0 outside slices. Bytes read but not yet
+  // processed when a slice stopped.
+  long long read_slice_deadline_usec = 0;
+  std::string unprocessed_input;
   int config_update_pending;
+  // Logins waiting for their window work, and what it will apply.
+  login_apply_gate login_gate;
+  std::string login_title_name;
+  bool login_config_selected = false;
   int64_t ping_sent_usec;
   Buffer pending_text;
   int pending_text_flag;

@@ -169,3 +169,21 @@ void menu_web_page_url(const menu_web_page &page, char *out, int size)
 {
   std::snprintf(out, (size_t)size, "http://%s%s", page.info_server ? ombrith_info_host : ombrith_web_host, page.path);
 }
+
+int popup_menu_id(int index)
+{
+  if (index < 0 || index >= MENU_POPUP_CAPACITY)
+    return 0;
+  return index < MENU_POPUP_SLOTS ? MENU_POPUP_FIRST + index : MENU_POPUP_MORE_FIRST + (index - MENU_POPUP_SLOTS);
+}
+
+int popup_menu_index(int id)
+{
+  if (id >= MENU_POPUP_FIRST && id <= MENU_POPUP_LAST)
+    return id - MENU_POPUP_FIRST;
+  if (id >= MENU_POPUP_MORE_FIRST && id <= MENU_POPUP_MORE_LAST)
+    return MENU_POPUP_SLOTS + id - MENU_POPUP_MORE_FIRST;
+  return -1;
+}
+
+int popup_menu_level(int index) { return index < 0 ? 0 : index / MENU_POPUP_SLOTS; }

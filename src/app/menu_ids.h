@@ -84,7 +84,7 @@ enum vesk_menu_id {
   MENU_WEB_FAQ = 91,
   MENU_WEB_CHANGES = 92,
   MENU_HELP_ABOUT = 93,
-  // The popup windows' items, newest first; at most 16.
+  // The items of the first 16 popup windows, in the order they were made.
   MENU_POPUP_FIRST = 94,
   MENU_POPUP_LAST = 109,
   MENU_POPUPS_NOT_CONNECTED = 110,
@@ -93,9 +93,25 @@ enum vesk_menu_id {
   MENU_FILE_AUTO_RECONNECT = 113,
   MENU_FILE_LOG_SESSION = 114,
   MENU_SPEECH = 115,
+  // The items of the popups after the sixteenth, in the "More" submenus.
+  MENU_POPUP_MORE_FIRST = 200,
+  MENU_POPUP_MORE_LAST = 247,
 };
 
-enum { MENU_POPUP_SLOTS = MENU_POPUP_LAST - MENU_POPUP_FIRST + 1 };
+// The "&Popups" menu lists every popup: the first 16 made are in the menu
+// itself, the next 16 in a submenu "More" under them, the next 16 in a
+// "More" inside that one, and so on; each menu lists its own newest first.
+enum {
+  MENU_POPUP_SLOTS = MENU_POPUP_LAST - MENU_POPUP_FIRST + 1,
+  MENU_POPUP_CAPACITY = MENU_POPUP_SLOTS + MENU_POPUP_MORE_LAST - MENU_POPUP_MORE_FIRST + 1,
+};
+// The identifier of the item of popup `index` (0 = the first made), or 0
+// past the capacity; the index an identifier stands for, or -1.
+int popup_menu_id(int index);
+int popup_menu_index(int id);
+// How deep the item of popup `index` lies: 0 in the "&Popups" menu, 1 in
+// its "More", 2 in that one's "More" ...
+int popup_menu_level(int index);
 
 // The nine colour themes in the order of their menu items (Red, Brown,
 // Yellow, YGreen, Green, Cyan, Blue, Purple, Grey) and their labels.

@@ -340,6 +340,7 @@ void vesk_mw::build_menus()
   for (const menu_binding &b : menu_bindings)
     Bind(wxEVT_MENU, b.handler, this, b.id);
   Bind(wxEVT_MENU, &vesk_mw::popup_menu_handler, this, MENU_POPUP_FIRST, MENU_POPUP_LAST);
+  Bind(wxEVT_MENU, &vesk_mw::popup_menu_handler, this, MENU_POPUP_MORE_FIRST, MENU_POPUP_MORE_LAST);
 
   check_menu_items_from_config();
 }

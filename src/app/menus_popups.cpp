@@ -1,11 +1,16 @@
 // The "&Popups" menu: one check item per popup window the server defined
-// (newest first, at most 16), a "&Reset Window Positions" item under them,
-// and "Not Connected" while there are none.
+// (newest first; the first 16 made in the menu itself, the next ones in
+// nested "More" submenus of 16), a "&Reset Window Positions" item under
+// them, and "Not Connected" while there are none.
 #include <wx/menu.h>
 
 #include "app/main_window.h"
 #include "app/menu_ids.h"
+#include "panels/popup_logic.h"
 #include "util/debug_log.h"
+
+// Every popup a server may define has its item.
+static_assert((int)MENU_POPUP_CAPACITY >= (int)POPUP_LIMIT, "a popup without a menu item");
 
 namespace {
 
@@ -42,12 +47,24 @@ void vesk_mw::add_popup_menu_item(const char *name)
     menu->AppendSeparator();
     menu->Append(MENU_POPUPS_RESET, "&Reset Window Positions", wxEmptyString);
   }
-  if (popup_menu_count >= MENU_POPUP_SLOTS) {
+  if (popup_menu_count >= MENU_POPUP_CAPACITY) {
     VESK_LOG(2, "vesk_mw::add_popup_menu_item : too many popup windows!\n");
     return;
   }
-  menu->InsertCheckItem(0, MENU_POPUP_FIRST + popup_menu_count, popup_label(name), wxEmptyString);
-  popup_menu_names.resize((size_t)popup_menu_count);
+  const int index = popup_menu_count;
+  const int level = popup_menu_level(index);
+  // The first item of a level makes its "More" submenu: under the 16
+  // items of the level above (in the "&Popups" menu itself, above the
+  // separator).
+  while ((int)popup_more_menus.size() < level) {
+    wxMenu *above = popup_more_menus.empty() ? menu : popup_more_menus.back();
+    wxMenu *more = new wxMenu;
+    above->Insert(MENU_POPUP_SLOTS, wxID_ANY, "More", more);
+    popup_more_menus.push_back(more);
+  }
+  wxMenu *target = level == 0 ? menu : popup_more_menus[(size_t)level - 1];
+  target->InsertCheckItem(0, popup_menu_id(index), popup_label(name), wxEmptyString);
+  popup_menu_names.resize((size_t)index);
   popup_menu_names.push_back(name ? name : "");
   ++popup_menu_count;
 }
@@ -61,7 +78,8 @@ void vesk_mw::check_popup_menu_item(const char *name, int on)
   for (int i = 0; i < popup_menu_count && i < (int)popup_menu_names.size(); ++i) {
     if (popup_menu_names[(size_t)i] != wanted)
       continue;
-    if (wxMenuItem *item = menu->FindItem(MENU_POPUP_FIRST + i))
+    // FindItem looks into the submenus too.
+    if (wxMenuItem *item = menu->FindItem(popup_menu_id(i)))
       item->Check(on != 0);
     return;
   }
@@ -71,6 +89,8 @@ void vesk_mw::clear_popup_menu()
 {
   popup_menu_count = 0;
   popup_menu_names.clear();
+  // The submenus go with the menu.
+  popup_more_menus.clear();
   if (!menu_bar)
     return;
   int index = menu_bar->FindMenu(POPUPS_TITLE);
@@ -84,7 +104,7 @@ void vesk_mw::clear_popup_menu()
 
 void vesk_mw::popup_menu_handler(wxCommandEvent &event)
 {
-  int slot = event.GetId() - MENU_POPUP_FIRST;
+  const int slot = popup_menu_index(event.GetId());
   if (slot < 0 || slot >= popup_menu_count || slot >= (int)popup_menu_names.size())
     return;
   if (!popup_menu_toggle) {

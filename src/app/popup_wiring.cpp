@@ -4,6 +4,7 @@
 // the popups send, and what the connection's end does to them.
 #include <memory>
 
+#include <wx/display.h>
 #include <wx/menu.h>
 
 #include "app/client_commands.h"
@@ -56,6 +57,20 @@ public:
   {
     if (main_window)
       main_window->show_popup_context_menu(window, at);
+  }
+  bool main_window_place(popup_rect *main, popup_rect *menu_bar, popup_rect *screen) override
+  {
+    if (!main_window)
+      return false;
+    auto rect = [](const wxRect &r) { return popup_rect{r.x, r.y, r.width, r.height}; };
+    *main = rect(main_window->GetScreenRect());
+    *menu_bar = main_window->menu_bar && main_window->menu_bar->IsShown() ? rect(main_window->menu_bar->GetScreenRect())
+                                                                          : popup_rect{};
+    int index = wxDisplay::GetFromWindow(main_window);
+    if (index == wxNOT_FOUND)
+      index = 0;
+    *screen = rect(wxDisplay((unsigned)index).GetClientArea());
+    return true;
   }
 };
 
@@ -116,6 +131,31 @@ void vesk_mw::place_popup_panels(const layout_result &r)
   }
 }
 
+namespace {
+
+// A copy of the items of `from`, with their marks, submenus included; their
+// identifiers lead to the same handlers.
+void copy_menu_items(const wxMenu *from, wxMenu *to)
+{
+  for (wxMenuItem *item : from->GetMenuItems()) {
+    if (item->IsSeparator()) {
+      to->AppendSeparator();
+    } else if (wxMenu *sub = item->GetSubMenu()) {
+      wxMenu *copy = new wxMenu;
+      copy_menu_items(sub, copy);
+      to->AppendSubMenu(copy, item->GetItemLabel());
+    } else if (item->IsCheckable()) {
+      to->AppendCheckItem(item->GetId(), item->GetItemLabel());
+      to->Check(item->GetId(), item->IsChecked());
+    } else {
+      to->Append(item->GetId(), item->GetItemLabel());
+      to->Enable(item->GetId(), item->IsEnabled());
+    }
+  }
+}
+
+} // namespace
+
 wxMenu *vesk_mw::popup_context_menu()
 {
   if (!menu_bar)
@@ -123,20 +163,9 @@ wxMenu *vesk_mw::popup_context_menu()
   const int index = menu_bar->FindMenu("&Popups");
   if (index == wxNOT_FOUND)
     return nullptr;
-  // The same items as the menu bar's "&Popups" menu, with their marks;
-  // their identifiers lead to the same handlers.
+  // The same items as the menu bar's "&Popups" menu.
   wxMenu *menu = new wxMenu;
-  for (wxMenuItem *item : menu_bar->GetMenu((size_t)index)->GetMenuItems()) {
-    if (item->IsSeparator()) {
-      menu->AppendSeparator();
-    } else if (item->IsCheckable()) {
-      menu->AppendCheckItem(item->GetId(), item->GetItemLabel());
-      menu->Check(item->GetId(), item->IsChecked());
-    } else {
-      menu->Append(item->GetId(), item->GetItemLabel());
-      menu->Enable(item->GetId(), item->IsEnabled());
-    }
-  }
+  copy_menu_items(menu_bar->GetMenu((size_t)index), menu);
   return menu;
 }
 

@@ -132,29 +132,6 @@ void vesk_mw::process_tagged_data(const char *name, const char *data, int length
   }
 }
 
-void vesk_mw::handle_login_record(const char *data)
-{
-  if (data && *data) {
-    Buffer name;
-    for (const char *p = data; *p && *p != '\n'; ++p)
-      name.append_char(*p);
-    SetTitle(wxString("Ombrith - Player ") + vesk_title_safe_name(name.text));
-    MConfig::UseConfig(name.text);
-  }
-  last_login_time = std::time(nullptr);
-  login_state = 2;
-  swap_history(2);
-  enable_automap();
-  if (fkey_manager)
-    fkey_manager->enable_buttons(1);
-  status_panels_login();
-  enable_local_echo();
-  resize();
-  Refresh();
-  config_update_pending = 1;
-  session_log_follow_character();
-}
-
 void vesk_mw::handle_dirs_record(const char *data)
 {
   dirs_record d = parse_dirs_record(data);

@@ -756,10 +756,20 @@ void MConfig::note_new_name(character_config *config)
 
 void MConfig::UseConfig(const char *name)
 {
+  SelectConfig(name);
+  ApplyConfig();
+}
+
+void MConfig::SelectConfig(const char *name)
+{
   character_config *config = get_or_load(name);
   if (!config)
     config = create_new_config(name, Instance()->current_char_cfg);
   Instance()->current_char_cfg = config;
+}
+
+void MConfig::ApplyConfig()
+{
   RefreshThemes();
   RefreshPrefs();
   apply_font();

@@ -155,7 +155,14 @@ public:
   static void setup_default_config(const char *name);
   static character_config *create_new_config(const char *name, character_config *old_config);
   static void note_new_name(character_config *config);
+  // SelectConfig, then ApplyConfig.
   static void UseConfig(const char *name);
+  // The configuration of `name` (loaded, or made from the one in use)
+  // becomes the one in use; the interface is not told.
+  static void SelectConfig(const char *name);
+  // The interface takes the configuration in use: themes, preferences,
+  // fonts.
+  static void ApplyConfig();
   static character_config *current() { return Instance()->current_char_cfg; }
 
   // Makes the shared fonts those of the current configuration.

@@ -17,7 +17,8 @@ wxEND_EVENT_TABLE()
 vesk_embedded_window::vesk_embedded_window(wxWindow *parent, wxWindowID id, const wxString &name,
                                            const wxPoint &position, const wxSize &size, long style)
     : wxWindow(parent, id, position, size, style, name),
-      bitmap(new vesk_bitmap(std::max(size.GetWidth(), 1), std::max(size.GetHeight(), 1))), animation_next(nullptr),
+      bitmap(new vesk_bitmap(std::max(size.GetWidth(), 1), std::max(size.GetHeight(), 1))),
+      panel_w(std::max(size.GetWidth(), 1)), panel_h(std::max(size.GetHeight(), 1)), animation_next(nullptr),
       anim_shown(0), anim_steps(0), anim_elapsed_ms(0), anim_period_ms(200)
 {
   // The panel paints every pixel itself; the toolkit must never clear it.
@@ -89,12 +90,16 @@ void vesk_embedded_window::SetSize(int x, int y, int width, int height)
 {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  // The bitmap always has the window's size, so it tells whether the size
-  // changes; it also stays right if the toolkit resized the window itself.
+  // A held bitmap always has the window's size; a released one is made at
+  // the next paint.
   int replaced = 0;
-  if (!bitmap || bitmap->GetWidth() != width || bitmap->GetHeight() != height) {
-    delete bitmap;
-    bitmap = new vesk_bitmap(width, height);
+  if (width != panel_w || height != panel_h || (bitmap && (bitmap->GetWidth() != width || bitmap->GetHeight() != height))) {
+    panel_w = width;
+    panel_h = height;
+    if (bitmap) {
+      delete bitmap;
+      bitmap = new vesk_bitmap(width, height);
+    }
     replaced = 1;
   }
   wxWindow::SetSize(x, y, width, height);
@@ -108,6 +113,12 @@ void vesk_embedded_window::SetSize(int width, int height)
 }
 
 void vesk_embedded_window::ResetSize() { resize(1); }
+
+void vesk_embedded_window::release_bitmap()
+{
+  delete bitmap;
+  bitmap = nullptr;
+}
 
 void vesk_embedded_window::Refresh(bool erase_background, const wxRect *rect)
 {
@@ -184,8 +195,10 @@ void vesk_embedded_window::start_newbie_demo_mode_flashing()
 
 void vesk_embedded_window::paint_into(wxDC &dc)
 {
-  if (!IsShown() || !bitmap)
+  if (!IsShown() || !draws_own_pixels())
     return;
+  if (!bitmap)
+    bitmap = new vesk_bitmap(panel_w, panel_h);
   repaint_dc(*bitmap);
   dc.DrawBitmap(*bitmap, 0, 0, false);
 }

@@ -2,7 +2,9 @@
 //
 // vesk_embedded_window is a toolkit child window that owns a bitmap exactly
 // its own size. A subclass draws its whole appearance into that bitmap in
-// repaint_dc(); every paint copies the bitmap to the screen. Windows that
+// repaint_dc(); every paint copies the bitmap to the screen. A window that
+// is out of sight for long (a closed popup) may let its bitmap go; the next
+// paint makes it again at the window's size. Windows that
 // animate (blinking cues, colour flashes) put themselves on a process-wide
 // list that the main window's 20 ms tick steps.
 //
@@ -29,6 +31,9 @@ public:
   virtual void resize(int bitmap_replaced) = 0;
   // Draws the complete appearance: the bitmap is shown exactly as left here.
   virtual void repaint_dc(vesk_bitmap &bitmap) = 0;
+  // False when the window's children cover all of it: it then draws
+  // nothing and never makes a bitmap.
+  virtual bool draws_own_pixels() const { return true; }
   // Called on every animation tick while listed; non-zero stays listed.
   virtual int animation_callback(int elapsed_ms);
   // Sizes below 1 become 1. A changed size re-creates the bitmap; then the
@@ -38,6 +43,15 @@ public:
   virtual void SetSize(int width, int height);
   // resize(1) without changing anything.
   virtual void ResetSize();
+  // The window's size as last set through SetSize (at least 1 x 1), whether
+  // or not the bitmap is held.
+  int panel_width() const { return panel_w; }
+  int panel_height() const { return panel_h; }
+  // Deletes the bitmap (and with it what the X server keeps of it); the
+  // next paint makes a new one of the window's size. Until then `bitmap` is
+  // null and size changes make none.
+  void release_bitmap();
+  bool holds_bitmap() const { return bitmap != nullptr; }
 
   void Refresh(bool erase_background = true, const wxRect *rect = nullptr) override;
 
@@ -84,6 +98,8 @@ public:
   void resize_handler(wxSizeEvent &event);
 
   vesk_bitmap *bitmap;
+  int panel_w;
+  int panel_h;
   vesk_embedded_window *animation_next;
   int anim_shown;
   int anim_steps;

@@ -49,10 +49,10 @@ struct text_run {
 
 } // namespace
 
-void vesk_stream_demux::process_socket_data(const char *data, int count)
+int vesk_stream_demux::process_socket_data(const char *data, int count)
 {
   if (!data || count < 1)
-    return;
+    return 0;
   text_run run(sink);
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(data);
 
@@ -150,6 +150,10 @@ void vesk_stream_demux::process_socket_data(const char *data, int count)
         record_data[name_count] = 0;
         sink->demux_record(start_name, record_data, name_count);
         state = STATE_SEMICOLON;
+        if (i + 1 < count && sink->demux_pause()) {
+          run.flush();
+          return i + 1;
+        }
       } else if (name_count >= DATA_SIZE - 1) {
         VESK_LOG(2, "Warning in vesk_mw::process_socket_data(), tagged data was too long, discarding.\n");
         state = STATE_TEXT;
@@ -188,6 +192,10 @@ void vesk_stream_demux::process_socket_data(const char *data, int count)
         state = STATE_TEXT;
         name_count = 0;
         start_name[0] = 0;
+        if (i + 1 < count && sink->demux_pause()) {
+          run.flush();
+          return i + 1;
+        }
       } else {
         start_name[name_count++] = (char)b;
         start_name[name_count] = 0;
@@ -205,4 +213,5 @@ void vesk_stream_demux::process_socket_data(const char *data, int count)
     }
   }
   run.flush();
+  return count;
 }

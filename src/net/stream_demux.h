@@ -24,6 +24,8 @@ public:
   virtual void demux_local_echo(int enable) = 0;
   // A bell byte arrived.
   virtual void demux_bell() = 0;
+  // Asked after each record: true stops the block right after it.
+  virtual bool demux_pause() { return false; }
 };
 
 class vesk_stream_demux {
@@ -44,9 +46,11 @@ public:
 
   explicit vesk_stream_demux(vesk_stream_demux_sink *sink);
 
-  // Runs the machine over count received bytes. Text is delivered at the
-  // latest when the block ends.
-  void process_socket_data(const char *data, int count);
+  // Runs the machine over count received bytes and returns how many it
+  // took: all of them, unless the sink asked for a pause after a record
+  // (the rest is then for a later call). Text is delivered at the latest
+  // when the block ends or pauses.
+  int process_socket_data(const char *data, int count);
 
   // Back to text with both names emptied (used when the display's colours
   // are reset).

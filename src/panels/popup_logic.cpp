@@ -133,19 +133,44 @@ button_place popup_display_place(int W, int H)
   return p;
 }
 
-std::vector<button_place> popup_button_row(int x, int y, int width, int height, int count)
+popup_row_layout popup_button_row(int x, int y, int width, int height, int count, int first)
 {
-  std::vector<button_place> places((size_t)std::max(count, 0));
+  popup_row_layout r;
+  count = std::max(count, 0);
+  r.buttons.resize((size_t)count);
   const int s = std::max(height - 7, 1);
-  for (int i = 0; i < count; ++i) {
-    button_place &p = places[(size_t)i];
-    p.x = x + 4 + i * (s + 4);
+  const int step = s + 4;
+  auto square = [&](button_place &p, int left) {
+    p.x = left;
     p.y = y + 4;
     p.w = s;
     p.h = s;
-    p.shown = p.x + s <= x + width;
+  };
+  if (count == 0 || 4 + (count - 1) * step + s <= width) {
+    for (int i = 0; i < count; ++i) {
+      square(r.buttons[(size_t)i], x + 4 + i * step);
+      r.buttons[(size_t)i].shown = true;
+    }
+    r.per_page = count;
+    return r;
   }
-  return places;
+  // Too many: arrows at both ends, a page of buttons between them.
+  const int a = std::max(s / 2, 1);
+  r.back = {true, x + 4, y + 4, a, s};
+  r.forward = {true, std::max(x + width - a, x + 4 + a + 4), y + 4, a, s};
+  const int left = r.back.x + a + 4;
+  const int room = r.forward.x - 4 - left;
+  r.per_page = room >= s ? (room - s) / step + 1 : 0;
+  r.first = std::clamp(first, 0, std::max(count - std::max(r.per_page, 1), 0));
+  for (int i = 0; i < count; ++i) {
+    button_place &p = r.buttons[(size_t)i];
+    const int k = i - r.first;
+    square(p, left + k * step);
+    p.shown = k >= 0 && k < r.per_page;
+  }
+  r.back_enabled = r.first > 0;
+  r.forward_enabled = r.first + r.per_page < count;
+  return r;
 }
 
 popup_position check_popup_position(int x, int y, int outer_width, int display_width, int display_height)
@@ -161,6 +186,45 @@ popup_position check_popup_position(int x, int y, int outer_width, int display_w
   if (y < 0 || y >= display_height - 20) {
     p.y = POPUP_DEFAULT_POSITION;
     p.y_reset = true;
+  }
+  return p;
+}
+
+popup_placement place_popup(bool placed, int x, int y, int w, int h, const popup_rect &main, const popup_rect &menu_bar,
+                            const popup_rect &screen, int display_width, int display_height, int cascade)
+{
+  popup_placement p;
+  if (placed) {
+    const popup_position checked = check_popup_position(x, y, w, display_width, display_height);
+    p.x_reset = checked.x_reset;
+    p.y_reset = checked.y_reset;
+    const popup_rect at{x, y, w, h};
+    if (!checked.x_reset && !checked.y_reset && !at.intersects(menu_bar)) {
+      p.x = x;
+      p.y = y;
+      return p;
+    }
+  }
+  enum { GAP = 8, CASCADE_STEP = 24, CASCADE_STEPS = 8 };
+  const int down = (std::max(cascade, 0) % CASCADE_STEPS) * CASCADE_STEP;
+  // Beside the main window its top is level with the main window's, as far
+  // as the screen lets the whole popup show.
+  const int beside_y = std::max(std::min(main.y + down, screen.bottom() - h), screen.y);
+  if (main.right() + GAP + w <= screen.right()) {
+    p.where = popup_placement::RIGHT;
+    p.x = main.right() + GAP;
+    p.y = beside_y;
+  } else if (main.x - GAP - w >= screen.x) {
+    p.where = popup_placement::LEFT;
+    p.x = main.x - GAP - w;
+    p.y = beside_y;
+  } else {
+    // No room beside it: over the main window's text, at the screen's right
+    // edge, below the menu bar.
+    p.where = popup_placement::BELOW_MENU_BAR;
+    p.x = std::max(screen.right() - w, screen.x);
+    const int top = std::max(menu_bar.h > 0 ? menu_bar.bottom() : main.y, screen.y);
+    p.y = top + GAP + down;
   }
   return p;
 }

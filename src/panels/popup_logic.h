@@ -55,10 +55,20 @@ void popup_text_client_size(int columns, int rows, int cw, int lh, int *width, i
 // Where the display goes in a window whose client area is W x H.
 button_place popup_display_place(int W, int H);
 
-// The buttons of the row (x, y, width, height), newest first: squares of
-// height - 7 (at least 1), 4 pixels apart from x + 4. Buttons that would
-// reach past the row's right edge are not shown.
-std::vector<button_place> popup_button_row(int x, int y, int width, int height, int count);
+// The popup-button row (x, y, width, height): the buttons newest first,
+// squares of height - 7 (at least 1), 4 pixels apart from x + 4. When they
+// do not all fit, the row scrolls: an arrow half a button wide at each end
+// pages back and forth, and the buttons from `first` on (clamped so that
+// the last page is full) fill the room between the arrows; the others are
+// not shown.
+struct popup_row_layout {
+  std::vector<button_place> buttons;
+  button_place back, forward;  // shown only while the row scrolls
+  bool back_enabled = false, forward_enabled = false;
+  int first = 0;     // the first button shown
+  int per_page = 0;  // how many are shown at once
+};
+popup_row_layout popup_button_row(int x, int y, int width, int height, int count, int first = 0);
 
 // A remembered position checked when the window opens: a coordinate too
 // near a screen edge becomes 48, each on its own.
@@ -67,6 +77,38 @@ struct popup_position {
   bool x_reset = false, y_reset = false;
 };
 popup_position check_popup_position(int x, int y, int outer_width, int display_width, int display_height);
+
+// A rectangle on the screen.
+struct popup_rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  int right() const { return x + w; }
+  int bottom() const { return y + h; }
+  bool intersects(const popup_rect &o) const
+  {
+    return w > 0 && h > 0 && o.w > 0 && o.h > 0 && x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();
+  }
+};
+
+// Where a popup opens. `main` is the main window's outer rectangle,
+// `menu_bar` its menu bar's (empty when unknown), `screen` the usable area
+// of the screen the main window is on, `w` x `h` the popup's outer size.
+// A popup that was placed before (`placed`, at x, y) opens there again,
+// unless a corner lies too near a display edge (check_popup_position) or it
+// would cover the menu bar. Otherwise it opens beside the main window: to
+// its right when there is room on the screen, else to its left, else at
+// the screen's right edge below the menu bar; `cascade` (the number of
+// popups already open) moves it down by 24 pixels each, up to 7 steps, so
+// that popups opened one after the other do not hide each other.
+struct popup_placement {
+  enum where_t { REMEMBERED, RIGHT, LEFT, BELOW_MENU_BAR } where = REMEMBERED;
+  int x = 0, y = 0;
+  // The remembered position was refused by the edge check (logged by the caller).
+  bool x_reset = false, y_reset = false;
+};
+// The edge check measures against the display's size (display_width x
+// display_height, as measured at start-up).
+popup_placement place_popup(bool placed, int x, int y, int w, int h, const popup_rect &main, const popup_rect &menu_bar,
+                            const popup_rect &screen, int display_width, int display_height, int cascade);
 
 // The popups in their order: `panel` (buttons in the row) from its head,
 // then `menu_only` from its head; each new popup goes to the head of its

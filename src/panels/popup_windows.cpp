@@ -1,6 +1,9 @@
 #include "panels/popup_windows.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <wx/dcclient.h>
 
@@ -27,10 +30,9 @@ std::string popup_command(const char *prefix, const std::string &name)
 // this came from a damaged file, not from a screen.
 const int REMEMBERED_SIZE_MAX = 16384;
 
-// A popup is never made larger than the screen: its display and text keep
-// bitmaps of the window's size, even while it is closed, and a server may
-// define 64 popups of up to 1000 x 1000 characters (several hundred
-// megabytes each).
+// A popup is never made larger than the screen: while it is open its
+// display and text hold bitmaps of the window's size, and a server may ask
+// for 1000 x 1000 characters (several hundred megabytes of bitmap).
 wxSize within_screen(int width, int height)
 {
   return wxSize(std::min(width, std::max(global_display_xsize, 1)), std::min(height, std::max(global_display_ysize, 1)));
@@ -62,6 +64,28 @@ vesk_popup_window::vesk_popup_window(wxWindow *parent, const wxString &title)
   // A right click in the text offers the popups' menu.
   display->text_control->Bind(wxEVT_RIGHT_UP, &vesk_popup_window::context_menu_handler, this);
   display->Bind(wxEVT_RIGHT_UP, &vesk_popup_window::context_menu_handler, this);
+  // A popup starts closed, and a closed popup holds no bitmap.
+  release_bitmaps();
+}
+
+void vesk_popup_window::release_bitmaps()
+{
+  const bool held = holds_bitmaps();
+  display->release_bitmap();
+  display->text_control->release_bitmap();
+#if defined(__GLIBC__)
+  // Screen-sized bitmaps lie just under the allocator's largest mmap
+  // threshold and so come from the heap: give the freed pages back.
+  if (held)
+    malloc_trim(0);
+#else
+  (void)held;
+#endif
+}
+
+bool vesk_popup_window::holds_bitmaps() const
+{
+  return display->holds_bitmap() || display->text_control->holds_bitmap();
 }
 
 vesk_popup_window::~vesk_popup_window()
@@ -105,9 +129,13 @@ bool vesk_popup_window::Show(bool show)
   if (show && IsIconized())
     Iconize(false);
   const bool changed = vesk_frame::Show(show);
-  // A closed popup left its scroll bar alone.
+  // A closed popup left its scroll bar alone. Its bitmaps are made by the
+  // first paint after opening and let go when it closes: a server may
+  // define dozens of screen-sized popups.
   if (show)
     display->catch_up_scrollbar();
+  else
+    release_bitmaps();
   return changed;
 }
 
@@ -212,22 +240,65 @@ void vesk_popup_button::toggle_state()
     if (host)
       host->send_command(popup_command("mclwindow open ", name).c_str());
     window->cmd_refresh();
+    const wxPoint target = place_window();
     window->Show(true);
-    int x = 0, y = 0;
-    window->GetPosition(&x, &y);
-    const int w = window->GetSize().GetWidth();
-    VESK_LOG(2, "vesk_popup_button::toggle_state(), position %d, %d.\n", x, y);
-    const popup_position p = check_popup_position(x, y, w, global_display_xsize, global_display_ysize);
-    if (p.x_reset)
-      VESK_LOG(2, "Warning in vesk_popup_button::toggle_state(), X value %d too near display edge %d, resetting.\n", x,
-               global_display_xsize);
-    if (p.y_reset)
-      VESK_LOG(2, "Warning in vesk_popup_button::toggle_state(), Y value %d too near display edge %d, resetting.\n", y,
-               global_display_ysize);
-    window->Move(p.x, p.y);
+    // A window manager may place a newly mapped window by its own rules:
+    // the place is asked for again once the window is on screen (the
+    // toolkit skips a move to where it believes the window is).
+    vesk_popup_window *opened = window;
+    window->CallAfter([opened, target]() {
+      if (opened->IsShown() && opened->GetPosition() != target) {
+        opened->Move(target.x + 1, target.y);
+        opened->Move(target);
+      }
+    });
+    window->placed = true;
   }
   if (host)
     host->return_focus(this);
+}
+
+wxPoint vesk_popup_button::place_window()
+{
+  if (!window)
+    return wxDefaultPosition;
+  int x = 0, y = 0;
+  window->GetPosition(&x, &y);
+  const wxSize size = window->GetSize();
+  VESK_LOG(2, "vesk_popup_button::toggle_state(), position %d, %d.\n", x, y);
+  popup_host *host = manager ? manager->host : nullptr;
+  popup_rect main, menu_bar, screen;
+  if (!host || !host->main_window_place(&main, &menu_bar, &screen)) {
+    // Without a main window only the edges are checked.
+    screen = popup_rect{0, 0, global_display_xsize, global_display_ysize};
+    main = menu_bar = popup_rect{};
+  }
+  int open = 0;
+  if (manager)
+    for (auto *list : {&manager->lists.panel, &manager->lists.menu_only})
+      for (vesk_popup_button *b : *list)
+        if (b != this && b->is_open())
+          ++open;
+  const popup_placement p =
+      place_popup(window->placed, x, y, size.GetWidth(), size.GetHeight(), main, menu_bar, screen,
+                  global_display_xsize, global_display_ysize, open);
+  if (p.x_reset)
+    VESK_LOG(2, "Warning in vesk_popup_button::toggle_state(), X value %d too near display edge %d, resetting.\n", x,
+             global_display_xsize);
+  if (p.y_reset)
+    VESK_LOG(2, "Warning in vesk_popup_button::toggle_state(), Y value %d too near display edge %d, resetting.\n", y,
+             global_display_ysize);
+  static const char *const where[] = {"where it was", "right of the main window", "left of the main window",
+                                      "below the menu bar"};
+  VESK_LOG(3, "vesk_popup_button - '%s' opens %s at %d,%d size %dx%d (main window %d,%d %dx%d, menu bar %d,%d %dx%d).\n",
+           name.c_str(), where[p.where], p.x, p.y, size.GetWidth(), size.GetHeight(), main.x, main.y, main.w, main.h,
+           menu_bar.x, menu_bar.y, menu_bar.w, menu_bar.h);
+  // Asked for even where the toolkit believes the window already is: a
+  // hidden window's remembered place may never have reached the window
+  // manager.
+  window->Move(p.x + 1, p.y);
+  window->Move(p.x, p.y);
+  return wxPoint(p.x, p.y);
 }
 
 void vesk_popup_button::close_window()
@@ -275,10 +346,26 @@ void vesk_popup_button::unlink_window(vesk_popup_window *w)
 vesk_popup_manager::vesk_popup_manager(wxWindow *p, popup_host *h) : vesk_transparent_window(p), host(h)
 {
   shown = 0;
+  if (parent) {
+    back_arrow = new vesk_button(parent);
+    back_arrow->SetName("popup row back");
+    back_arrow->set_name("<");
+    back_arrow->click_callback = [this]() { scroll_row(-1); };
+    back_arrow->Hide();
+    forward_arrow = new vesk_button(parent);
+    forward_arrow->SetName("popup row forward");
+    forward_arrow->set_name(">");
+    forward_arrow->click_callback = [this]() { scroll_row(1); };
+    forward_arrow->Hide();
+  }
 }
 
 vesk_popup_manager::~vesk_popup_manager()
 {
+  if (back_arrow)
+    back_arrow->Destroy();
+  if (forward_arrow)
+    forward_arrow->Destroy();
   delete_retired();
   for (vesk_popup_button *b : lists.panel)
     b->Destroy();
@@ -330,7 +417,10 @@ void vesk_popup_manager::create_window(const char *data, int length)
   d->resize(1);
   d->text_control->top_anchored = 1;
 
+  // A remembered size means the player had the window open before: it
+  // opens where it was left.
   w->Move(e.x, e.y);
+  w->placed = e.width > 0 && e.height > 0;
   MConfig::SavePopupData(e);
 
   if (r.noscroll)
@@ -389,14 +479,45 @@ void vesk_popup_manager::show_handler(int f)
   resize();
 }
 
+void vesk_popup_manager::scroll_row(int pages)
+{
+  row_first += pages * std::max(row_per_page, 1);
+  resize();
+  if (host) {
+    vesk_button *arrow = pages < 0 ? back_arrow : forward_arrow;
+    host->return_focus(arrow);
+  }
+}
+
 void vesk_popup_manager::resize()
 {
+  const popup_row_layout row = popup_button_row(x, y, width, height, (int)lists.panel.size(), row_first);
+  row_first = row.first;
+  row_per_page = row.per_page;
+  auto place_arrow = [&](vesk_button *arrow, const button_place &p, bool enabled, const char *which) {
+    if (!arrow)
+      return;
+    if (p.shown)
+      arrow->SetSize(p.x, p.y, p.w, p.h);
+    if ((arrow->is_enabled() != 0) != enabled)
+      arrow->set_enabled(enabled ? 1 : 0);
+    arrow->Show(shown != 0 && p.shown);
+    if (vesk_client_debug_log_level >= 3 && arrow->IsShown()) {
+      const wxPoint screen = arrow->GetScreenPosition();
+      VESK_LOG(3, "vesk_popup_manager - arrow '%s' at %d,%d size %dx%d (screen %d,%d), %s.\n", which, p.x, p.y, p.w,
+               p.h, screen.x, screen.y, enabled ? "enabled" : "disabled");
+    }
+  };
+  place_arrow(back_arrow, row.back, row.back_enabled, "back");
+  place_arrow(forward_arrow, row.forward, row.forward_enabled, "forward");
   if (lists.panel.empty())
     return;
-  const std::vector<button_place> places = popup_button_row(x, y, width, height, (int)lists.panel.size());
-  for (size_t i = 0; i < places.size(); ++i) {
+  if (shown)
+    VESK_LOG(3, "vesk_popup_manager - row shows buttons %d to %d of %d.\n", row.first + 1,
+             std::min(row.first + row.per_page, (int)lists.panel.size()), (int)lists.panel.size());
+  for (size_t i = 0; i < row.buttons.size(); ++i) {
     vesk_popup_button *b = lists.panel[i];
-    const button_place &p = places[i];
+    const button_place &p = row.buttons[i];
     if (p.shown)
       b->SetSize(p.x, p.y, p.w, p.h);
     b->Show(shown != 0 && p.shown);
@@ -410,6 +531,9 @@ void vesk_popup_manager::resize()
 
 void vesk_popup_manager::change_theme()
 {
+  for (vesk_button *arrow : {back_arrow, forward_arrow})
+    if (arrow)
+      arrow->redraw_bitmaps();
   for (auto *list : {&lists.panel, &lists.menu_only})
     for (vesk_popup_button *b : *list)
       b->change_theme();
@@ -435,7 +559,8 @@ void vesk_popup_manager::save_positions()
 {
   for (auto *list : {&lists.panel, &lists.menu_only}) {
     for (vesk_popup_button *b : *list) {
-      if (!b->window)
+      // A window never opened keeps what was remembered.
+      if (!b->window || !b->window->placed)
         continue;
       popup_data e = MConfig::GetPopupData(b->name.c_str());
       b->window->GetPosition(&e.x, &e.y);
@@ -452,8 +577,12 @@ void vesk_popup_manager::reset_positions()
       if (!b->window)
         break;
       popup_data e = MConfig::GetPopupData(b->name.c_str());
-      b->window->Move(POPUP_DEFAULT_POSITION, POPUP_DEFAULT_POSITION);
       b->window->set_text_size(e.text_columns, e.text_rows);
+      // Forgotten: the window opens beside the main window, and an open
+      // one goes there now.
+      b->window->placed = false;
+      if (b->window->IsShown())
+        b->place_window();
       e.x = e.y = e.width = e.height = 0;
       MConfig::SavePopupData(e);
     }
@@ -476,6 +605,8 @@ void vesk_popup_manager::clear()
     }
   }
   lists.clear();
+  row_first = 0;
+  resize();
   if (!retired.empty() && parent)
     parent->CallAfter([this]() { delete_retired(); });
   refused_names.clear();

@@ -42,6 +42,10 @@ public:
   // A right click in a popup window at this screen position: the popups'
   // menu as a context menu.
   virtual void context_menu(wxWindow *, const wxPoint &) {}
+  // Where the main window and its menu bar are on the screen, and the
+  // usable area of that screen; false when there is no main window (a
+  // popup then opens where it is).
+  virtual bool main_window_place(popup_rect *, popup_rect *, popup_rect *) { return false; }
 };
 
 class vesk_popup_window : public vesk_frame {
@@ -57,8 +61,13 @@ public:
   // Sends the refresh command (when there is one).
   void cmd_refresh();
   void change_font(vesk_font *font);
-  // A minimised window is restored before it is shown.
+  // A minimised window is restored before it is shown; a hidden one lets
+  // its bitmaps go.
   bool Show(bool show = true) override;
+  // The display's and the text's bitmaps go (the next paint makes them at
+  // the window's size); whether either is held.
+  void release_bitmaps();
+  bool holds_bitmaps() const;
 
   void OnResize(wxSizeEvent &event);
   void OnClose(wxCloseEvent &event);
@@ -71,6 +80,10 @@ public:
   vesk_popup_button *button;
   std::string refresh_command;
   popup_host *host;
+  // The window was opened in this run, or the character remembers where
+  // the player had it: it opens where it is rather than beside the main
+  // window.
+  bool placed = false;
 
 private:
   wxDECLARE_EVENT_TABLE();
@@ -86,6 +99,8 @@ public:
   void clicked_handler() override;
   void toggle_state();
   void close_window();
+  // Moves the window to where it opens (see place_popup); that place.
+  wxPoint place_window();
   void change_theme();
   void change_window_font(vesk_font *font);
   void unlink_window(vesk_popup_window *w);
@@ -125,9 +140,17 @@ public:
   // Saves the positions, then every popup goes; the menu says "Not Connected".
   void clear();
   int count() const { return lists.count(); }
+  // The row by a page of buttons: towards the older ones (1) or back (-1).
+  void scroll_row(int pages);
 
   popup_lists<vesk_popup_button> lists;
   popup_host *host;
+  // The row's arrows, shown while its buttons do not all fit, and the
+  // first button shown.
+  vesk_button *back_arrow = nullptr;
+  vesk_button *forward_arrow = nullptr;
+  int row_first = 0;
+  int row_per_page = 0;
 
 private:
   // Buttons of cleared popups, deleted once the events under way are handled.

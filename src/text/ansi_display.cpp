@@ -64,7 +64,7 @@ vesk_ansi_display::~vesk_ansi_display()
 
 void vesk_ansi_display::resize(int)
 {
-  const int cw = bitmap->GetWidth(), ch = bitmap->GetHeight();
+  const int cw = panel_width(), ch = panel_height();
   const int sbw = scroll_bar->GetSize().GetWidth();
   // The toolkit cannot lay a scroll bar out shorter than its own minimum (it
   // warns of a negative size): a display too short for one goes without.

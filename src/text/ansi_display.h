@@ -30,6 +30,8 @@ public:
   void resize(int bitmap_replaced) override;
   void repaint_dc(vesk_bitmap &bitmap) override;
   int animation_callback(int elapsed_ms) override;
+  // Without its frame the text and the scroll bar cover the whole display.
+  bool draws_own_pixels() const override { return framed != 0; }
 
   // Interpreter hooks.
   // Out of sight the scroll bar is left alone (marked stale); the first

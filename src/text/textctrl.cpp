@@ -26,8 +26,8 @@ wxEND_EVENT_TABLE()
 vesk_textctrl::vesk_textctrl(wxWindow *parent, wxWindowID id, const wxString &name)
     : vesk_embedded_window(parent, id, name), owner_display(nullptr), display_font(nullptr)
 {
-  view_width = bitmap->GetWidth();
-  view_height = bitmap->GetHeight();
+  view_width = panel_width();
+  view_height = panel_height();
   set_max_lines(scrollback_lines);
   if (global_font)
     set_display_font(global_font);
@@ -54,8 +54,8 @@ void vesk_textctrl::set_display_font(vesk_font *font)
 
 void vesk_textctrl::resize(int)
 {
-  view_width = bitmap->GetWidth();
-  view_height = bitmap->GetHeight();
+  view_width = panel_width();
+  view_height = panel_height();
   if (view_width != last_width) {
     recalc_line_sizes();
     last_width = view_width;

@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -722,10 +723,38 @@ TEST_F(Menus, PopupsMenuListsThePopupsNewestFirst)
   EXPECT_EQ(toggled, (std::vector<std::string>{"Tell & Say", "Chat"}));
   EXPECT_EQ(resets, 1);
 
-  // Sixteen at most.
-  for (int i = 0; i < 20; ++i)
+  // Past sixteen the items go into nested "More" submenus of sixteen, each
+  // newest first; the context menu copies them.
+  for (int i = 2; i < 40; ++i)
     mw->add_popup_menu_item(("p" + std::to_string(i)).c_str());
-  EXPECT_EQ(mw->popup_menu_count, 16);
+  EXPECT_EQ(mw->popup_menu_count, 40);
+  rows.clear();
+  walk(mw->menu_bar->GetMenu(3), "&Popups", rows);
+  ASSERT_EQ(rows.size(), 16u + 1 + 16 + 1 + 8 + 2);
+  EXPECT_EQ(rows[0], (menu_row{"&Popups", "p15", 'C', 109, true}));
+  EXPECT_EQ(rows[15], (menu_row{"&Popups", "Chat", 'C', 94, true}));
+  EXPECT_EQ(rows[16].label, "More");
+  EXPECT_EQ(rows[17], (menu_row{"&Popups/More", "p31", 'C', 215, true}));
+  EXPECT_EQ(rows[32], (menu_row{"&Popups/More", "p16", 'C', 200, true}));
+  EXPECT_EQ(rows[33].label, "More");
+  EXPECT_EQ(rows[34], (menu_row{"&Popups/More/More", "p39", 'C', 223, true}));
+  EXPECT_EQ(rows[41], (menu_row{"&Popups/More/More", "p32", 'C', 216, true}));
+  EXPECT_EQ(rows[42].kind, '-');
+  EXPECT_EQ(rows[43].id, 111);
+  mw->check_popup_menu_item("p39", 1);
+  EXPECT_TRUE(checked(223));
+  choose(223);
+  EXPECT_EQ(toggled.back(), "p39");
+  std::unique_ptr<wxMenu> context(mw->popup_context_menu());
+  std::vector<menu_row> copied;
+  walk(context.get(), "&Popups", copied);
+  ASSERT_EQ(copied.size(), rows.size());
+  EXPECT_EQ(copied[34].id, 223);
+  EXPECT_EQ(context->FindItem(223)->IsChecked(), mw->menu_bar->IsChecked(223));
+  // Sixty-four at most.
+  for (int i = 40; i < 70; ++i)
+    mw->add_popup_menu_item(("p" + std::to_string(i)).c_str());
+  EXPECT_EQ(mw->popup_menu_count, 64);
   EXPECT_NE(log->text().find("vesk_mw::add_popup_menu_item : too many popup windows!"), std::string::npos);
 
   mw->clear_popup_menu();

@@ -274,24 +274,49 @@ TEST_F(Popups, CtrlDigitsFollowTheOrderAndMenuItemsTheirNames)
   EXPECT_EQ(menu_items(), (std::vector<std::string>{"three*", "two", "one", "", "&Reset Window Positions"}));
 }
 
-TEST_F(Popups, SeventeenthPopupHasNoMenuItemAndTheLimitIs64)
+TEST_F(Popups, EveryPopupHasAMenuItemAndAButtonInTheRowAndTheLimitIs64)
 {
   ASSERT_NO_FATAL_FAILURE(open_window());
   log_in("Thorin");
-  for (int i = 1; i <= 17; ++i)
+  for (int i = 1; i <= 40; ++i)
     record("window_create", "p" + std::to_string(i) + "\nPopup\n10 2\n\n");
-  EXPECT_EQ(count_in_log("vesk_mw::add_popup_menu_item : too many popup windows!\n"), 1u);
-  EXPECT_EQ(mw->popup_menu_count, 16);
-  EXPECT_EQ(menu_id("p17"), wxNOT_FOUND);
+  EXPECT_EQ(count_in_log("too many popup windows"), 0u);
+  EXPECT_EQ(mw->popup_menu_count, 40);
   EXPECT_EQ(menu_id("p16"), MENU_POPUP_FIRST + 15);
-  // Its button still works, and it is first in the order.
-  press(button("p17"));
-  EXPECT_TRUE(button("p17")->window->IsShown());
+  // The 17th and later are in the "More" submenus.
+  EXPECT_EQ(menu_id("p17"), wxNOT_FOUND);
+  choose(popup_menu_id(39));
+  EXPECT_TRUE(button("p40")->window->IsShown());
+  EXPECT_TRUE(mw->menu_bar->IsChecked(popup_menu_id(39)));
+  choose(popup_menu_id(39));
+  EXPECT_FALSE(button("p40")->window->IsShown());
+  // The newest button is first in the order.
+  press(button("p40"));
+  EXPECT_TRUE(button("p40")->window->IsShown());
   mw->toggle_popup_window(1);
-  EXPECT_FALSE(button("p17")->window->IsShown());
+  EXPECT_FALSE(button("p40")->window->IsShown());
+
+  // The row shows a page of buttons between two arrows; the forward arrow
+  // brings the oldest into view.
+  vesk_popup_manager &m = manager();
+  ASSERT_TRUE(m.forward_arrow->IsShown());
+  EXPECT_FALSE(m.back_arrow->is_enabled());
+  EXPECT_TRUE(button("p40")->IsShown());
+  EXPECT_FALSE(button("p1")->IsShown());
+  while (m.forward_arrow->is_enabled())
+    press(m.forward_arrow);
+  EXPECT_TRUE(button("p1")->IsShown());
+  EXPECT_FALSE(button("p40")->IsShown());
+  EXPECT_TRUE(m.back_arrow->is_enabled());
+  press(button("p1"));
+  EXPECT_TRUE(button("p1")->window->IsShown());
+  press(button("p1"));
+  while (m.back_arrow->is_enabled())
+    press(m.back_arrow);
+  EXPECT_TRUE(button("p40")->IsShown());
 
   // Past 64 popups new names are refused, each logged once.
-  for (int i = 18; i <= 66; ++i)
+  for (int i = 41; i <= 66; ++i)
     record("window_create", "p" + std::to_string(i) + "\nPopup\n10 2\n\n");
   record("window_create", "p65\nPopup\n10 2\n\n");
   EXPECT_EQ(manager().count(), POPUP_LIMIT);
@@ -333,7 +358,10 @@ TEST_F(Popups, RememberedPlacesAndTheirChecks)
                 "Warning in vesk_popup_button::toggle_state(), Y value %d too near display edge %d, resetting.\n",
                 global_display_ysize + 100, global_display_ysize);
   EXPECT_NE(log->text().find(warning), std::string::npos);
-  EXPECT_EQ(w->GetPosition(), wxPoint(48, 48));
+  // Instead it opens beside the main window, never over its menu bar.
+  const wxRect main_rect = mw->GetScreenRect(), bar = mw->menu_bar->GetScreenRect();
+  EXPECT_FALSE(wxRect(w->GetPosition(), w->GetSize()).Intersects(bar));
+  EXPECT_EQ(w->GetPosition(), wxPoint(main_rect.GetRight() + 1 + 8, main_rect.y));
 
   // The save timer remembers where the window is now.
   w->Move(100, 120);
@@ -352,7 +380,7 @@ TEST_F(Popups, RememberedPlacesAndTheirChecks)
   choose(MENU_POPUPS_RESET);
   int cw = 0, lh = 0;
   w->display->text_control->get_character_pixel_sizes(&cw, &lh);
-  EXPECT_EQ(w->GetPosition(), wxPoint(48, 48));
+  EXPECT_EQ(w->GetPosition(), wxPoint(main_rect.GetRight() + 1 + 8, main_rect.y));
   EXPECT_EQ(w->GetClientSize(), wxSize(40 * cw + 4, 20 * lh + lh / 2 + 2));
   e = MConfig::GetPopupData("who");
   EXPECT_EQ(e.width, 0);
@@ -524,4 +552,47 @@ TEST_F(Popups, AClosedPopupSetsItsScrollBarWhenOpened)
   EXPECT_GT(range, thumb);
   EXPECT_EQ(w->display->scroll_bar->GetRange(), range);
   EXPECT_EQ(w->display->scroll_bar->GetThumbPosition(), position);
+}
+
+TEST_F(Popups, ClosedPopupsHoldNoBitmapsAnOpenOneHoldsItsWindowsSize)
+{
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  log_in("Thorin");
+  for (int i = 0; i < 4; ++i)
+    record("window_create", "big" + std::to_string(i) + "\nBig\n1000 1000\n\n");
+  for (int i = 0; i < 4; ++i)
+    EXPECT_FALSE(button(("big" + std::to_string(i)).c_str())->window->holds_bitmaps()) << i;
+
+  vesk_popup_button *b = button("big0");
+  vesk_popup_window *w = b->window;
+  // No larger than the screen.
+  EXPECT_LE(w->GetClientSize().GetWidth(), global_display_xsize);
+  EXPECT_LE(w->GetClientSize().GetHeight(), global_display_ysize);
+  press(b);
+  ASSERT_TRUE(w->IsShown());
+  const long long deadline = now_ms() + 10000;
+  // The display has no frame: the text and its scroll bar cover it, and
+  // only the text holds a bitmap.
+  while (!w->display->text_control->holds_bitmap() && now_ms() < deadline) {
+    w->Refresh();
+    w->Update();
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+  ASSERT_TRUE(w->display->text_control->holds_bitmap()) << "never painted";
+  EXPECT_FALSE(w->display->holds_bitmap());
+  vesk_textctrl *text = w->display->text_control;
+  EXPECT_EQ(text->bitmap->GetWidth(), text->GetSize().GetWidth());
+  EXPECT_EQ(text->bitmap->GetHeight(), text->GetSize().GetHeight());
+  // The others stay without.
+  EXPECT_FALSE(button("big1")->window->holds_bitmaps());
+
+  // Closed, its bitmaps go; text still reaches it, and a resize makes none.
+  press(b);
+  EXPECT_FALSE(w->IsShown());
+  EXPECT_FALSE(w->holds_bitmaps());
+  receive(framed("divert", "big0") + "kept while closed\r\n;tundivert;");
+  w->SetClientSize(300, 200);
+  EXPECT_FALSE(w->holds_bitmaps());
+  EXPECT_GT(w->display->text_control->last_line, -1);
 }

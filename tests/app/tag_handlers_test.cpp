@@ -97,6 +97,37 @@ TEST_F(Dispatcher, LoginSetsTitleConfigurationAndState)
   EXPECT_EQ(mw->config_update_pending, 1);
 }
 
+TEST_F(Dispatcher, LoginBurstIsAppliedOncePerTickAndTheNameInUseChangesNothing)
+{
+  record("login", "Thorin");
+  EXPECT_EQ(mw->GetTitle(), "Ombrith - Player Thorin");
+  mw->config_update_pending = 0;
+  for (int i = 0; i < 100; ++i)
+    record("login", "Thorin\nagain");
+  EXPECT_FALSE(mw->login_gate.is_waiting()) << "the name in use waits to be applied";
+  EXPECT_EQ(mw->config_update_pending, 0) << "the name in use changed something";
+
+  // New names in one burst: each is selected at once (what follows belongs
+  // to it), the window takes the last one at the next tick.
+  for (const char *name : {"Ann", "Bob", "Cid"}) {
+    record("login", name);
+    EXPECT_EQ(MConfig::current()->name, name);
+  }
+  EXPECT_EQ(mw->GetTitle(), "Ombrith - Player Thorin");
+  EXPECT_EQ(mw->config_update_pending, 1);
+  mw->login_tick();
+  EXPECT_EQ(mw->GetTitle(), "Ombrith - Player Cid");
+  // One applied at that tick: the next waits for the next tick; after a
+  // quiet tick a login is applied at once.
+  record("login", "Dan");
+  EXPECT_EQ(mw->GetTitle(), "Ombrith - Player Cid");
+  mw->login_tick();
+  EXPECT_EQ(mw->GetTitle(), "Ombrith - Player Dan");
+  mw->login_tick();
+  record("login", "Eve");
+  EXPECT_EQ(mw->GetTitle(), "Ombrith - Player Eve");
+}
+
 TEST_F(Dispatcher, LoginNameReachesTheTitleWithoutEscapesOrControlCharacters)
 {
   record("login", "\x1b[1;31mEv\x07il\x1b]0;pwned\x07 O\tne\x1b[0m\x1b]2;x\x1b\\");

@@ -88,7 +88,9 @@ e2e_client::e2e_client(int port, const std::string &home, const std::string &sys
     options.prepare_home(home_);
   std::map<std::string, std::string> environment = options.environment;
   environment["HOME"] = home_;
-  process_.reset(new child_process({OMBRITH_CLIENT_BINARY}, environment, out_.path()));
+  // Another build of the client may be measured with the same tests.
+  const char *binary = std::getenv("OMBRITH_E2E_CLIENT_BINARY");
+  process_.reset(new child_process({binary && *binary ? binary : OMBRITH_CLIENT_BINARY}, environment, out_.path()));
 }
 
 e2e_client::~e2e_client()
@@ -344,4 +346,95 @@ void write_character_config(const e2e_client &client, const std::string &name, c
   run_capture("mkdir -p '" + client.config_dir() + "/char_configs'");
   write_file(client.config_dir() + "/char_configs/" + name + ".cfg",
              "<single_config>\n  <name>" + name + "</name>\n" + settings + "</single_config>\n");
+}
+
+namespace {
+
+// The full path of a program on PATH (the child process is started without
+// a search), or "".
+std::string program_path(const std::string &name) { return trimmed(run_capture("command -v " + name)); }
+
+} // namespace
+
+private_display::private_display(int width, int height)
+{
+  const std::string xvfb = program_path("Xvfb");
+  if (xvfb.empty())
+    return;
+  if (const char *d = std::getenv("DISPLAY")) {
+    saved_ = d;
+    had_saved_ = true;
+  }
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // A free display number: one whose lock file does not exist; a server
+  // that loses a race for it ends at once, and the next number is tried.
+  for (int n = 200 + (int)(getpid() % 300), tries = 0; tries < 40; ++n, ++tries) {
+    const std::string number = std::to_string(n);
+    if (access(("/tmp/.X" + number + "-lock").c_str(), F_OK) == 0)
+      continue;
+    server_.reset(new child_process({xvfb, ":" + number, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                                    {}, out_.path()));
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    if (wait_until([&] { return !server_->running() || access(socket.c_str(), F_OK) == 0; }, 20) &&
+        server_->running()) {
+      name_ = ":" + number;
+      setenv("DISPLAY", name_.c_str(), 1);
+      // Answers requests.
+      if (wait_until([&] { return !run_capture("xdpyinfo 2>/dev/null | grep dimensions").empty() ||
+                                  !run_capture("xdotool getdisplaygeometry 2>/dev/null").empty(); },
+                     20))
+        return;
+      name_.clear();
+    }
+    server_->signal(SIGTERM);
+    server_->wait_exit(10);
+    server_.reset();
+  }
+}
+
+private_display::~private_display()
+{
+  if (had_saved_)
+    setenv("DISPLAY", saved_.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  if (server_ && server_->running()) {
+    server_->signal(SIGTERM);
+    if (!server_->wait_exit(10))
+      server_->signal(SIGKILL);
+    server_->wait_exit(10);
+  }
+}
+
+openbox_manager::openbox_manager()
+{
+  const std::string openbox = program_path("openbox");
+  if (openbox.empty())
+    return;
+  process_.reset(new child_process({openbox, "--sm-disable"}, {}, out_.path()));
+  // Managing once it names itself on the root window.
+  ok_ = wait_until(
+      [&] {
+        return !process_->running() ||
+               run_capture("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+      },
+      20) &&
+        process_->running();
+}
+
+openbox_manager::~openbox_manager()
+{
+  if (process_ && process_->running()) {
+    process_->signal(SIGTERM);
+    if (!process_->wait_exit(10))
+      process_->signal(SIGKILL);
+    process_->wait_exit(10);
+  }
+}
+
+long process_resident_kb(pid_t pid)
+{
+  const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
 }

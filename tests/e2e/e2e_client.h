@@ -143,3 +143,38 @@ long count_window_pixels_in(const std::string &window, int left, int top, int w,
 bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *y);
 
 #endif
+
+// An X server of its own for one test (Xvfb with one screen of the given
+// size), made the display of the test process and of everything it starts
+// while the object lives; the display before is restored at the end.
+class private_display {
+public:
+  private_display(int width, int height);
+  ~private_display();
+  bool ok() const { return !name_.empty(); }
+  const std::string &name() const { return name_; }
+  pid_t server_pid() const { return server_ ? server_->pid() : -1; }
+
+private:
+  temp_dir out_;
+  std::unique_ptr<child_process> server_;
+  std::string name_;
+  std::string saved_;
+  bool had_saved_ = false;
+};
+
+// Openbox managing the current display while the object lives.
+class openbox_manager {
+public:
+  openbox_manager();
+  ~openbox_manager();
+  bool ok() const { return ok_; }
+
+private:
+  temp_dir out_;
+  std::unique_ptr<child_process> process_;
+  bool ok_ = false;
+};
+
+// Resident memory of a process in kB (VmRSS), or -1.
+long process_resident_kb(pid_t pid);

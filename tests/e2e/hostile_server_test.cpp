@@ -30,8 +30,8 @@ namespace {
 // it logged in. The client keeps up to 500 000 lines of scrollback, and the
 // steps send some 15 MB of text, so its text alone may take that much and
 // more for its line records. Besides, a server may define 64 popups, each
-// window at most the size of the screen, and each keeps two bitmaps of its
-// size (its display and its text) from the moment it is defined.
+// window at most the size of the screen; none is opened here, so none holds
+// a bitmap, and the bound leaves room for two of the screen's size each.
 // Everything else must stay put. The sanitizers' own bookkeeping (shadow
 // memory, freed memory held back to catch late use) needs a wider bound.
 #if defined(__SANITIZE_ADDRESS__)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -201,4 +202,109 @@ TEST(Popups, ChannelWindowShowsTheTabWithItsText)
   std::string line;
   ASSERT_TRUE(next_line(server, &line)) << server.problem();
   EXPECT_EQ(line, "gossip hello");
+}
+
+namespace {
+
+// Three popups, with and without a window manager: one never seen opens
+// right of the main window; one the character remembers over the main
+// window's menu bar opens there too; one remembered elsewhere opens where
+// it was. Each is closed before the next opens.
+void popups_open_beside_the_main_window(bool window_manager)
+{
+  private_display display(1920, 1200);
+  ASSERT_TRUE(display.ok());
+  std::unique_ptr<openbox_manager> wm;
+  if (window_manager) {
+    wm.reset(new openbox_manager());
+    ASSERT_TRUE(wm->ok()) << "openbox did not start";
+  }
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
+  e2e_client &client = *started;
+  // Old was left over the main window's menu bar, Kept over its text.
+  placement main_window;
+  ASSERT_TRUE(window_geometry(client.window(), &main_window));
+  const int kept_x = main_window.x + 100, kept_y = main_window.y + 300;
+  auto entry = [](const char *name, int x, int y) {
+    return "    <single_popup_window>\n      <name>" + std::string(name) + "</name>\n      <x>" + std::to_string(x) +
+           "</x>\n      <y>" + std::to_string(y) +
+           "</y>\n      <width>300</width>\n      <height>200</height>\n    </single_popup_window>\n";
+  };
+  write_character_config(client, "Keeper",
+                         "  <popup_window_list>\n" + entry("Old", main_window.x + 48, main_window.y) +
+                             entry("Kept", kept_x, kept_y) + "  </popup_window_list>\n");
+  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Keeper"));
+
+  for (const char *name : {"New", "Old", "Kept"}) {
+    SCOPED_TRACE(name);
+    const std::string title = std::string(name) + " Log";
+    ASSERT_TRUE(server.send_record("window_create", std::string(name) + "\n" + title + "\n30 8\n\n"));
+    placement button;
+    ASSERT_TRUE(wait_until([&] { return logged_placement(client.log(), "button '" + std::string(name) + "'", &button); },
+                           20));
+    // The newest button is first in the row: the others moved.
+    click_at(client, button.x + button.w / 2, button.y + button.h / 2);
+    std::string line;
+    ASSERT_TRUE(next_line(server, &line)) << server.problem();
+    EXPECT_EQ(line, "mclwindow open " + std::string(name));
+    std::string popup;
+    ASSERT_TRUE(wait_until([&] { return !(popup = visible_window(title)).empty(); }, 20));
+    placement where;
+    const bool kept = std::string(name) == "Kept";
+    auto beside = [&] {
+      return (where.x >= main_window.x + main_window.w || where.x + where.w <= main_window.x) &&
+             std::abs(where.y - main_window.y) <= 60;
+    };
+    // The window manager may take a moment to put it in place.
+    wait_until([&] {
+      return window_geometry(popup, &where) &&
+             (kept ? std::abs(where.x - kept_x) <= 40 && std::abs(where.y - kept_y) <= 60 : beside());
+    }, 5);
+    ASSERT_TRUE(window_geometry(popup, &where));
+    {
+      const std::string log = client.log();
+      const size_t at = log.rfind("vesk_popup_button - '" + std::string(name) + "' opens");
+      if (at != std::string::npos)
+        std::printf("%s", log.substr(at, log.find('\n', at) + 1 - at).c_str());
+    }
+    std::printf("popup %s%s: at %d,%d %dx%d; main window at %d,%d %dx%d\n", name,
+                window_manager ? " (openbox)" : "", where.x, where.y, where.w, where.h, main_window.x, main_window.y,
+                main_window.w, main_window.h);
+    if (kept) {
+      EXPECT_NEAR(where.x, kept_x, 40);
+      EXPECT_NEAR(where.y, kept_y, 60);
+    } else {
+      // Beside the main window (right of it, or left where the screen
+      // has no room right), level with its top: nowhere near its menu bar.
+      EXPECT_TRUE(beside());
+      EXPECT_GE(where.x, 0);
+      EXPECT_LE(where.x + where.w, 1920);
+    }
+    // Another point of the button, so that the two presses are no double
+    // click.
+    click_at(client, button.x + button.w / 2 + 12, button.y + button.h / 2 + 12);
+    ASSERT_TRUE(next_line(server, &line)) << server.problem();
+    EXPECT_EQ(line, "mclwindow close " + std::string(name));
+    EXPECT_TRUE(wait_until([&] { return visible_window(title).empty(); }, 20));
+  }
+  client.enter("//quit");
+  EXPECT_TRUE(client.process().wait_exit(60));
+}
+
+} // namespace
+
+TEST(Popups, OpenBesideTheMainWindowWithoutAWindowManager)
+{
+  if (!can_run() || run_capture("command -v Xvfb").empty())
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  popups_open_beside_the_main_window(false);
+}
+
+TEST(Popups, OpenBesideTheMainWindowUnderOpenbox)
+{
+  if (!can_run() || run_capture("command -v Xvfb").empty() || run_capture("command -v openbox").empty())
+    GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+  popups_open_beside_the_main_window(true);
 }

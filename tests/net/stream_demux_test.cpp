@@ -180,3 +180,32 @@ TEST(StreamDemux, ResetsAbandonWhatWasHalfRead)
   EXPECT_EQ((std::vector<std::string>{"record:y|2|1"}), sink.events);
   EXPECT_EQ("", log.text()) << "no double-start warning after a reset";
 }
+
+// A sink that asks for a pause after every record: each call stops right
+// after one, and feeding the rest again gives what one call gives.
+TEST(StreamDemux, PausesBetweenRecordsAndResumesWithTheRest)
+{
+  struct pausing_sink : recording_sink {
+    bool demux_pause() override { return true; }
+  };
+  const std::string input = "a;slogin;one;elogin;b;tx;c;slogin;two;elogin;";
+  recording_sink whole_sink;
+  vesk_stream_demux whole(&whole_sink);
+  EXPECT_EQ(whole.process_socket_data(input.data(), (int)input.size()), (int)input.size());
+
+  pausing_sink sink;
+  vesk_stream_demux demux(&sink);
+  std::vector<int> taken;
+  std::string rest = input;
+  while (!rest.empty()) {
+    const int n = demux.process_socket_data(rest.data(), (int)rest.size());
+    ASSERT_GT(n, 0);
+    taken.push_back(n);
+    rest.erase(0, (size_t)n);
+  }
+  // Right after each record's data (its end name is read by the next
+  // call), after "x", and the end name left after the last record.
+  EXPECT_EQ(taken, (std::vector<int>{(int)std::string("a;slogin;one;").size(), (int)std::string("elogin;b;tx;").size(),
+                                     (int)std::string("c;slogin;two;").size(), (int)std::string("elogin;").size()}));
+  EXPECT_EQ(sink.merged(), whole_sink.merged());
+}

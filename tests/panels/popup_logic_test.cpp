@@ -171,24 +171,119 @@ TEST(PopupSizes, DisplayInsideTheBorder)
   }
 }
 
-TEST(PopupButtonRow, SquaresNewestFirstAsFarAsTheyFit)
+TEST(PopupButtonRow, SquaresNewestFirstWhileTheyFit)
 {
   // The main window's row is 46 high: 39-pixel buttons 43 apart.
-  std::vector<button_place> p = popup_button_row(100, 600, 200, 46, 5);
-  ASSERT_EQ(p.size(), 5u);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(p[i].x, 104 + i * 43);
-    EXPECT_EQ(p[i].y, 604);
-    EXPECT_EQ(p[i].w, 39);
-    EXPECT_EQ(p[i].h, 39);
+  popup_row_layout r = popup_button_row(100, 600, 200, 46, 4);
+  ASSERT_EQ(r.buttons.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(r.buttons[i].shown);
+    EXPECT_EQ(r.buttons[i].x, 104 + i * 43);
+    EXPECT_EQ(r.buttons[i].y, 604);
+    EXPECT_EQ(r.buttons[i].w, 39);
+    EXPECT_EQ(r.buttons[i].h, 39);
   }
-  // 104 + 3 x 43 + 39 = 272 fits in 300; the fifth would end at 315.
-  EXPECT_TRUE(p[3].shown);
-  EXPECT_FALSE(p[4].shown);
+  // 104 + 3 x 43 + 39 = 272 fits in 300: no arrows.
+  EXPECT_FALSE(r.back.shown);
+  EXPECT_FALSE(r.forward.shown);
+  EXPECT_EQ(r.per_page, 4);
 
-  EXPECT_TRUE(popup_button_row(0, 0, 100, 46, 0).empty());
-  p = popup_button_row(0, 0, 100, 3, 1);
-  EXPECT_EQ(p[0].w, 1);
+  EXPECT_TRUE(popup_button_row(0, 0, 100, 46, 0).buttons.empty());
+  r = popup_button_row(0, 0, 100, 3, 1);
+  EXPECT_EQ(r.buttons[0].w, 1);
+}
+
+TEST(PopupButtonRow, TooManyScrollAPageAtATimeBetweenArrows)
+{
+  // 800 wide, 64 buttons: arrows 19 wide at both ends, and between them
+  // (27 .. 777) room for 17 buttons.
+  struct row {
+    int first;
+    int shown_first, shown_last;
+    bool back, forward;
+  };
+  const row rows[] = {
+      {0, 0, 16, false, true},
+      {17, 17, 33, true, true},
+      {40, 40, 56, true, true},
+      // The last page is full: 64 - 17 = 47.
+      {60, 47, 63, true, false},
+      {-5, 0, 16, false, true},
+  };
+  for (const row &c : rows) {
+    SCOPED_TRACE(c.first);
+    const popup_row_layout r = popup_button_row(0, 500, 800, 46, 64, c.first);
+    ASSERT_EQ(r.per_page, 17);
+    EXPECT_EQ(r.first, c.shown_first);
+    EXPECT_TRUE(r.back.shown && r.forward.shown);
+    EXPECT_EQ(r.back.x, 4);
+    EXPECT_EQ(r.back.w, 19);
+    EXPECT_EQ(r.forward.x, 800 - 19);
+    EXPECT_EQ(r.back_enabled, c.back);
+    EXPECT_EQ(r.forward_enabled, c.forward);
+    for (int i = 0; i < 64; ++i) {
+      const button_place &p = r.buttons[(size_t)i];
+      EXPECT_EQ(p.shown, i >= c.shown_first && i <= c.shown_last) << i;
+      if (p.shown) {
+        EXPECT_EQ(p.x, 27 + (i - c.shown_first) * 43);
+        // Never over an arrow.
+        EXPECT_GE(p.x, r.back.x + r.back.w);
+        EXPECT_LE(p.x + p.w, r.forward.x);
+      }
+    }
+  }
+  // A row too narrow for one button between the arrows shows only them.
+  const popup_row_layout narrow = popup_button_row(0, 0, 60, 46, 3, 0);
+  EXPECT_EQ(narrow.per_page, 0);
+  for (const button_place &p : narrow.buttons)
+    EXPECT_FALSE(p.shown);
+}
+
+TEST(PopupPlacement, BesideTheMainWindowNeverOverItsMenuBar)
+{
+  // A 1920 x 1200 screen; the main window at 0,0 984 x 728 with its menu
+  // bar 30 high at 0,0.
+  const popup_rect screen{0, 0, 1920, 1200}, main{0, 0, 984, 728}, bar{0, 0, 984, 30};
+  struct row {
+    const char *what;
+    bool placed;
+    int x, y, w, h;
+    popup_rect main;
+    int cascade;
+    popup_placement::where_t where;
+    int new_x, new_y;
+  };
+  const row rows[] = {
+      {"new: right of it, level with its top", false, 48, 48, 400, 300, main, 0, popup_placement::RIGHT, 992, 0},
+      {"the second open one lower", false, 48, 48, 400, 300, main, 1, popup_placement::RIGHT, 992, 24},
+      {"cascade wraps after 8", false, 48, 48, 400, 300, main, 8, popup_placement::RIGHT, 992, 0},
+      {"placed before: where it was", true, 1200, 400, 400, 300, main, 0, popup_placement::REMEMBERED, 1200, 400},
+      {"placed over the text, not the bar: stays", true, 100, 200, 400, 300, main, 0, popup_placement::REMEMBERED, 100,
+       200},
+      {"placed over the menu bar: beside", true, 48, 20, 400, 300, main, 0, popup_placement::RIGHT, 992, 0},
+      {"placed too near an edge: beside", true, 1900, 400, 400, 300, main, 0, popup_placement::RIGHT, 992, 0},
+      {"no room right: left", false, 48, 48, 400, 300, popup_rect{1000, 100, 900, 700}, 0, popup_placement::LEFT, 592,
+       100},
+      {"bottom stays on the screen", false, 48, 48, 400, 300, popup_rect{0, 1000, 900, 150}, 0,
+       popup_placement::RIGHT, 908, 900},
+      {"screen-wide: at the right edge below the bar", false, 48, 48, 1920, 1200, main, 0,
+       popup_placement::BELOW_MENU_BAR, 0, 38},
+      {"wide: right-aligned below the bar", false, 48, 48, 1200, 600, main, 1, popup_placement::BELOW_MENU_BAR, 720,
+       62},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.what);
+    const popup_rect menu{r.main.x, r.main.y, r.main.w, 30};
+    const popup_placement p = place_popup(r.placed, r.x, r.y, r.w, r.h, r.main, r.main.y == 0 ? bar : menu, screen,
+                                          1920, 1200, r.cascade);
+    EXPECT_EQ(p.where, r.where);
+    EXPECT_EQ(p.x, r.new_x);
+    EXPECT_EQ(p.y, r.new_y);
+    EXPECT_FALSE((popup_rect{p.x, p.y, r.w, r.h}.intersects(r.main.y == 0 ? bar : menu)));
+  }
+  // The edge check is reported for the log.
+  const popup_placement edge = place_popup(true, -900, 5000, 300, 200, main, bar, screen, 1920, 1200, 0);
+  EXPECT_TRUE(edge.x_reset && edge.y_reset);
 }
 
 TEST(PopupPosition, TooNearAScreenEdgeBecomes48)
