@@ -45,6 +45,7 @@ wxSize within_screen(int width, int height)
 
 wxBEGIN_EVENT_TABLE(vesk_popup_window, vesk_frame)
   EVT_SIZE(vesk_popup_window::OnResize)
+  EVT_MOVE(vesk_popup_window::OnMove)
   EVT_CLOSE(vesk_popup_window::OnClose)
   EVT_ICONIZE(vesk_popup_window::OnIconize)
   EVT_PAINT(vesk_popup_window::repaint_handler)
@@ -148,6 +149,44 @@ void vesk_popup_window::OnResize(wxSizeEvent &)
   Refresh(false);
 }
 
+void vesk_popup_window::expect_place(const wxPoint &target)
+{
+  place_target = target;
+  place_corrections = 0;
+  place_pending = true;
+}
+
+void vesk_popup_window::OnMove(wxMoveEvent &event)
+{
+  event.Skip();
+  if (!place_pending || !IsShown())
+    return;
+  const wxPoint at = GetPosition();
+  if (at == place_target || place_corrections >= 3) {
+    place_pending = false;
+    return;
+  }
+  // The first of the two moves below.
+  if (at == wxPoint(place_target.x + 1, place_target.y))
+    return;
+  // The toolkit skips a move to where it believes the window is.
+  ++place_corrections;
+  VESK_LOG(3, "vesk_popup_window - placed at %d,%d instead of %d,%d, moving it.\n", at.x, at.y, place_target.x,
+           place_target.y);
+  correcting_place = true;
+  Move(place_target.x + 1, place_target.y);
+  Move(place_target);
+  correcting_place = false;
+}
+
+void vesk_popup_window::DoSetSize(int x, int y, int width, int height, int flags)
+{
+  // Moved or sized by the program or the player: nothing to correct.
+  if (!correcting_place)
+    place_pending = false;
+  vesk_frame::DoSetSize(x, y, width, height, flags);
+}
+
 void vesk_popup_window::OnClose(wxCloseEvent &event)
 {
   // The window stays: closing only hides it until it is opened again.
@@ -243,15 +282,8 @@ void vesk_popup_button::toggle_state()
     const wxPoint target = place_window();
     window->Show(true);
     // A window manager may place a newly mapped window by its own rules:
-    // the place is asked for again once the window is on screen (the
-    // toolkit skips a move to where it believes the window is).
-    vesk_popup_window *opened = window;
-    window->CallAfter([opened, target]() {
-      if (opened->IsShown() && opened->GetPosition() != target) {
-        opened->Move(target.x + 1, target.y);
-        opened->Move(target);
-      }
-    });
+    // the place is asked for again when the window is seen elsewhere.
+    window->expect_place(target);
     window->placed = true;
   }
   if (host)
@@ -417,10 +449,12 @@ void vesk_popup_manager::create_window(const char *data, int length)
   d->resize(1);
   d->text_control->top_anchored = 1;
 
-  // A remembered size means the player had the window open before: it
-  // opens where it was left.
+  // A remembered place or size means the player had the window open
+  // before: it opens where it was left. (48, 48) is a new popup's, and
+  // (0, 0) one whose place was reset.
   w->Move(e.x, e.y);
-  w->placed = e.width > 0 && e.height > 0;
+  w->placed = (e.width > 0 && e.height > 0) ||
+              !((e.x == POPUP_DEFAULT_POSITION && e.y == POPUP_DEFAULT_POSITION) || (e.x == 0 && e.y == 0));
   MConfig::SavePopupData(e);
 
   if (r.noscroll)

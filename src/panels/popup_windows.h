@@ -69,6 +69,10 @@ public:
   void release_bitmaps();
   bool holds_bitmaps() const;
 
+  // The window is to be at `target` once shown: a window manager's own
+  // placement is corrected (three times at most).
+  void expect_place(const wxPoint &target);
+  void OnMove(wxMoveEvent &event);
   void OnResize(wxSizeEvent &event);
   void OnClose(wxCloseEvent &event);
   void OnIconize(wxIconizeEvent &event);
@@ -84,6 +88,13 @@ public:
   // the player had it: it opens where it is rather than beside the main
   // window.
   bool placed = false;
+  bool place_pending = false;
+  bool correcting_place = false;
+  int place_corrections = 0;
+  wxPoint place_target;
+
+protected:
+  void DoSetSize(int x, int y, int width, int height, int flags) override;
 
 private:
   wxDECLARE_EVENT_TABLE();

@@ -167,9 +167,10 @@ TEST(PopupMemory, SixtyFourLargePopupsOpenedAndClosedAt1920x1200)
 }
 
 // Not yet met at this size: the client stays within the bound (+45 MB), but
-// the X server keeps about 100 MB (three pixmaps of the window's size: the
-// text's image, the toolkit's paint buffer) in its allocator after the
-// popups closed. Run with --gtest_also_run_disabled_tests.
+// the X server keeps 69-131 MB in measured runs (two to four pixmaps of the
+// window's size: the text's image and the toolkit's paint buffer, freed but
+// held by the server's allocator) after the popups closed. Run with
+// --gtest_also_run_disabled_tests.
 TEST(PopupMemory, DISABLED_SixtyFourLargePopupsOpenedAndClosedAt3840x2160)
 {
   if (!e2e_have_xdotool() || run_capture("command -v Xvfb").empty())
