@@ -26,6 +26,35 @@ int text_column_min(const layout_input &in, int text_min_h)
 
 } // namespace
 
+namespace {
+
+// The popup buttons' share of the row at the minimum size: room for all of
+// them while they are few; a longer row scrolls between its arrows, so it
+// needs only room for the arrows and a few buttons (a server that defines
+// many popups must not make the window wider than the screen).
+int popup_row_min_width(int row_height, int count)
+{
+  enum { SHOWN_AT_LEAST = 3 };
+  const std::vector<button_place> all = popup_button_row(0, 0, 1 << 20, row_height, count).buttons;
+  if (all.empty())
+    return 1;
+  const int all_width = all.back().x + all.back().w;
+  if (count <= SHOWN_AT_LEAST)
+    return all_width;
+  // The narrowest row that still shows SHOWN_AT_LEAST buttons at once.
+  int low = 1, high = all_width;
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (popup_button_row(0, 0, mid, row_height, count).per_page >= SHOWN_AT_LEAST)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return high;
+}
+
+} // namespace
+
 void layout_minimum_client_size(const layout_input &in, int text_min_w, int text_min_h, int *width, int *height)
 {
   const bool side_layout = in.layout == LAYOUT_LEFT_TOP || in.layout == LAYOUT_LEFT_BOTTOM;
@@ -44,13 +73,8 @@ void layout_minimum_client_size(const layout_input &in, int text_min_w, int text
   // The rows: the function keys, then every popup button, side by side.
   if (rows) {
     int row = in.fkey_buttons ? std::max(in.fkey_min_w, 1) : 0;
-    if (in.popup_buttons) {
-      int popups = 1;
-      const std::vector<button_place> places = popup_button_row(0, 0, 1 << 20, in.button_row_height, in.popup_count);
-      if (!places.empty())
-        popups = places.back().x + places.back().w;
-      row += popups;
-    }
+    if (in.popup_buttons)
+      row += popup_row_min_width(in.button_row_height, in.popup_count);
     w = std::max(w, left + row);
   }
 

@@ -148,7 +148,7 @@ std::vector<named_rect> buttons_at(layout_input in, const std::vector<int> &fkey
   *popups_all_shown = true;
   if (r.popup_row.shown) {
     std::vector<button_place> popups =
-        popup_button_row(r.popup_row.x, r.popup_row.y, r.popup_row.w, r.popup_row.h, in.popup_count);
+        popup_button_row(r.popup_row.x, r.popup_row.y, r.popup_row.w, r.popup_row.h, in.popup_count).buttons;
     for (size_t i = 0; i < popups.size(); ++i) {
       if (!popups[i].shown) {
         *popups_all_shown = false;
