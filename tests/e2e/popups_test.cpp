@@ -255,6 +255,9 @@ void popups_open_beside_the_main_window(bool window_manager)
     std::string line;
     ASSERT_TRUE(next_line(server, &line)) << server.problem();
     EXPECT_EQ(line, "mclwindow open " + std::string(name));
+    // Its refresh command, empty in these records, goes out as a blank line.
+    ASSERT_TRUE(next_line(server, &line)) << server.problem();
+    EXPECT_EQ(line, "");
     std::string popup;
     ASSERT_TRUE(wait_until([&] { return !(popup = visible_window(title)).empty(); }, 20));
     placement where;
