@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/client_commands.h"
+#include "app/main_display_output.h"
 #include "app/main_text_display.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
@@ -56,22 +57,9 @@ void definitions_changed(automation_state &s, character_config &c)
     c.save_config_xml_if_changed();
 }
 
-class display_output : public command_output {
-public:
-  explicit display_output(vesk_mw &mw) : mw_(mw) {}
-  void write(const char *text) override { mw_.display_write(text); }
-  void set_color(int code1, int code2) override { mw_.display_set_color(code1, code2); }
-  void reset_colors() override { mw_.display_reset_colors(); }
-  void set_default_colors() override { mw_.display_set_default_colors(); }
-  void refresh() override { mw_.display_refresh(); }
-
-private:
-  vesk_mw &mw_;
-};
-
 void report(vesk_mw &mw, const std::string &text)
 {
-  display_output out(mw);
+  main_display_output out(mw);
   write_command_report(out, text.c_str());
 }
 

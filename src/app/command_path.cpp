@@ -4,29 +4,12 @@
 
 #include "app/automation.h"
 #include "app/client_commands.h"
+#include "app/main_display_output.h"
 #include "app/main_window.h"
 #include "config/config_store.h"
 #include "util/buffer.h"
 #include "util/debug_log.h"
 #include "util/strings.h"
-
-namespace {
-
-// The main text display as the target of the command texts.
-class main_display_output : public command_output {
-public:
-  explicit main_display_output(vesk_mw &mw) : mw_(mw) {}
-  void write(const char *text) override { mw_.display_write(text); }
-  void set_color(int code1, int code2) override { mw_.display_set_color(code1, code2); }
-  void reset_colors() override { mw_.display_reset_colors(); }
-  void set_default_colors() override { mw_.display_set_default_colors(); }
-  void refresh() override { mw_.display_refresh(); }
-
-private:
-  vesk_mw &mw_;
-};
-
-} // namespace
 
 void vesk_mw::write_client_report(const char *text)
 {
