@@ -199,6 +199,9 @@ void write_keyboard_help(command_output &out, bool logged_in)
       "\nControl-Shift 1-9 - quick enable/disable of various features",
       "\nControl-Shift Up  - sound volume up",
       "\nControl-Shift Down - sound volume down",
+      "\nControl-Shift T   - speech on/off",
+      "\nControl-Shift X   - stop speaking",
+      "\nControl-Shift H E G O R W L - speak health, enemy, group, exits, area, time, ping",
   };
   out.set_default_colors();
   out.write("\n");

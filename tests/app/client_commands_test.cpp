@@ -191,6 +191,10 @@ TEST(ClientCommands, KeyListMatchesTheKeys)
       {"\nControl K         - erase/kill current line", 'K', false, KEY_CLEAR},
       {"\nControl-Shift Up  - sound volume up", WXK_UP, true, KEY_VOLUME_UP},
       {"\nControl-Shift Down - sound volume down", WXK_DOWN, true, KEY_VOLUME_DOWN},
+      {"\nControl-Shift T   - speech on/off", 'T', true, KEY_SPEECH},
+      {"\nControl-Shift X   - stop speaking", 'X', true, KEY_SPEECH},
+      {"\nControl-Shift H E G O R W L", 'H', true, KEY_SPEECH},
+      {"\nControl-Shift H E G O R W L", 'L', true, KEY_SPEECH},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.line);
