@@ -32,7 +32,7 @@ constexpr plain_byte_table plain_bytes;
 
 vesk_ansi_interpreter::vesk_ansi_interpreter(vesk_textctrl_store *store)
     : text_store(store), scrollbar_enabled(1), changed(0), parser_state(STATE_TEXT), escape_state(0),
-      escape_param(0), sgr_flags(0), applied_flags(-1), sgr_color(0), applied_color(-1), updates_suspended(0),
+      escape_param(0), sgr_params(), sgr_param_count(0), escape_private(false), sgr_flags(0), applied_flags(-1), sgr_color(0), applied_color(-1), updates_suspended(0),
       framed(1), following(1), scroll_pos(0), hold_disabled(0), current_rgb(0), current_flags(0), current_code(0),
       screen_reset_lines(0)
 {
@@ -154,6 +154,8 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
         parser_state = STATE_ESCAPE;
         escape_state = 0;
         escape_param = 0;
+        sgr_param_count = 0;
+        escape_private = false;
       } else if (c == '\t' || (c >= 28 && c <= 126)) {
         segment[n++] = (char)c;
       } else if (c >= 128) {
@@ -186,7 +188,20 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
         escape_param = escape_param * 16 + (c - '0');
       else
         escape_param = 0x7fffffff;
-    } else if (c == 'm') {
+    } else if (c == ';') {
+      // Several parameters in one sequence ("1;33"): each is kept and all
+      // are applied in order once the sequence turns out to set colours.
+      if (sgr_param_count < max_sgr_params)
+        sgr_params[sgr_param_count++] = escape_param;
+      escape_param = 0;
+    } else if (c >= 0x20 && c <= 0x3f) {
+      // Private markers, ":" and intermediate bytes: the sequence is not a
+      // colour change this client knows, but it is read to its final byte so
+      // that none of it shows as text.
+      escape_private = true;
+    } else if (c == 'm' && !escape_private) {
+      for (int k = 0; k < sgr_param_count; ++k)
+        apply_sgr_value(sgr_params[k]);
       apply_sgr_value(escape_param);
       process_ansi_color();
       parser_state = STATE_TEXT;

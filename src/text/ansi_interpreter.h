@@ -123,6 +123,15 @@ public:
   int parser_state;
   int escape_state;
   int escape_param;
+  // Parameters of the colour sequence being read, applied in order when its
+  // final "m" arrives; one with more keeps the first max_sgr_params and
+  // its last.
+  static constexpr int max_sgr_params = 16;
+  int sgr_params[max_sgr_params];
+  int sgr_param_count;
+  // The sequence carries a private marker ("?", "<", "=", ">") or a ":";
+  // it is read to its end and not applied.
+  bool escape_private;
   int sgr_flags;
   int applied_flags;
   int sgr_color;

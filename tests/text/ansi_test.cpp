@@ -71,8 +71,14 @@ TEST_F(Ansi, SgrSubsetAndItsQuirks)
     int colour;    // of the first character of line 0
     const char *log;  // expected in the log, or null
   } cases[] = {
-      // Separators are not understood: ";" ends the sequence, the rest is text.
-      {"separator", "\x1b[1;31mx\n", "31mx", 0xa0a0a0, "process_ansi_code(2) - ignoring unhandled code 59.\n"},
+      // Several parameters apply in order; no part of a sequence is shown.
+      {"separator", "\x1b[1;31mx\n", "x", 0xff5555, nullptr},
+      {"separator then reset", "\x1b[1;31;0mx\n", "x", 0xa0a0a0, nullptr},
+      {"empty parameter resets", "\x1b[31;mx\n", "x", 0xa0a0a0, nullptr},
+      {"past the kept parameters", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;33mx\n", "x", 0xffff55, nullptr},
+      {"other sequence not applied", "\x1b[1;31Hx\n", "x", 0xa0a0a0, "ignoring unhandled code 72.\n"},
+      {"private sequence hidden", "\x1b[?25hx\n", "x", 0xa0a0a0, "ignoring unhandled code 104.\n"},
+      {"private colour-like sequence", "\x1b[>1;31mx\n", "x", 0xa0a0a0, "ignoring unhandled code 109.\n"},
       {"black", "\x1b[30mx\n", "x", 0xa0a0a0, "error in vesk_ansi_display::process_ansi_code() - bad value '48'.\n"},
       {"reset after red", "\x1b[31m\x1b[0mx\n", "x", 0xa0a0a0, nullptr},
       {"empty reset", "\x1b[33m\x1b[mx\n", "x", 0xa0a0a0, nullptr},
