@@ -6,6 +6,7 @@
 #endif
 
 #include <wx/dcclient.h>
+#include <wx/time.h>
 
 #include "config/config_store.h"
 #include "gfx/display_globals.h"
@@ -154,26 +155,34 @@ void vesk_popup_window::expect_place(const wxPoint &target)
   place_target = target;
   place_corrections = 0;
   place_pending = true;
+  place_deadline = wxGetLocalTimeMillis() + 2000;
 }
 
 void vesk_popup_window::OnMove(wxMoveEvent &event)
 {
   event.Skip();
-  if (!place_pending || !IsShown())
+  // The toolkit reports a move it was asked for at once, before the window
+  // manager has seen it: only the places the window manager reports count.
+  if (correcting_place || !place_pending || !IsShown())
     return;
   const wxPoint at = GetPosition();
-  if (at == place_target || place_corrections >= 3) {
+  // Under a window manager the toolkit may report the place of the window's
+  // inside, below the title bar the window manager added: that counts as in
+  // place. Past the first moments a move is the player's.
+  const int dx = at.x - place_target.x, dy = at.y - place_target.y;
+  const bool in_place = dx >= -8 && dx <= 8 && dy >= 0 && dy <= 48;
+  if (in_place || place_corrections >= 5 || wxGetLocalTimeMillis() > place_deadline) {
     place_pending = false;
     return;
   }
-  // The first of the two moves below.
-  if (at == wxPoint(place_target.x + 1, place_target.y))
-    return;
-  // The toolkit skips a move to where it believes the window is.
+  // A window given its whole size is shown only once the window manager has
+  // told its frame's size, and the window manager may place it then by its
+  // own rule: the place is asked for again each time it is seen elsewhere.
   ++place_corrections;
   VESK_LOG(3, "vesk_popup_window - placed at %d,%d instead of %d,%d, moving it.\n", at.x, at.y, place_target.x,
            place_target.y);
   correcting_place = true;
+  // The toolkit skips a move to where it believes the window is.
   Move(place_target.x + 1, place_target.y);
   Move(place_target);
   correcting_place = false;

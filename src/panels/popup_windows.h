@@ -92,6 +92,9 @@ public:
   bool correcting_place = false;
   int place_corrections = 0;
   wxPoint place_target;
+  // Until when (wxGetLocalTimeMillis) a place other than the target is
+  // taken for the window manager's and corrected.
+  wxLongLong place_deadline;
 
 protected:
   void DoSetSize(int x, int y, int width, int height, int flags) override;

@@ -238,12 +238,10 @@ void popups_open_beside_the_main_window(bool window_manager)
                              entry("Kept", kept_x, kept_y) + "  </popup_window_list>\n");
   ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Keeper"));
 
-  // Under Openbox a popup with a remembered size is still placed by the
-  // window manager itself (top left) whatever place the client asks for;
-  // only the new popup is checked there until that is found.
-  const std::vector<const char *> names =
-      window_manager ? std::vector<const char *>{"New"} : std::vector<const char *>{"New", "Old", "Kept"};
-  for (const char *name : names) {
+  // Under Openbox a popup with a remembered size is shown only once the
+  // window manager told its frame's size, and Openbox first puts it at its
+  // own spot (top left): the client must move it where it belongs.
+  for (const char *name : {"New", "Old", "Kept"}) {
     SCOPED_TRACE(name);
     const std::string title = std::string(name) + " Log";
     ASSERT_TRUE(server.send_record("window_create", std::string(name) + "\n" + title + "\n30 8\n\n"));
