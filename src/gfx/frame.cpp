@@ -14,7 +14,25 @@ vesk_frame::vesk_frame(wxWindow *parent, wxWindowID id, const wxString &title, c
 
 void vesk_frame::set_frame_icons(const wxIconBundle *icons) { frame_icons = icons; }
 
-bool vesk_frame::SendIdleEvents(wxIdleEvent &event) { return wxWindowBase::IsShown() && wxFrame::SendIdleEvents(event); }
+bool vesk_frame::SendIdleEvents(wxIdleEvent &event)
+{
+  if (!wxWindowBase::IsShown())
+    return false;
+  // The toolkit's own pass, less the windows of their own (popups, the map,
+  // dialogs) among the children: the toolkit's pass over every top-level
+  // window reaches them anyway, and would otherwise reach them twice.
+  OnInternalIdle();
+  bool more = false;
+  if (wxIdleEvent::GetMode() == wxIDLE_PROCESS_ALL || HasExtraStyle(wxWS_EX_PROCESS_IDLE)) {
+    event.SetEventObject(this);
+    HandleWindowEvent(event);
+    more = event.MoreRequested();
+  }
+  for (wxWindow *child : GetChildren())
+    if (!child->IsTopLevel() && child->SendIdleEvents(event))
+      more = true;
+  return more;
+}
 
 wxString vesk_title_safe_name(const char *name)
 {

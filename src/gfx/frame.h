@@ -18,6 +18,7 @@ public:
   // A hidden window and everything in it have nothing to do at idle time
   // until shown again: the toolkit's idle pass leaves them out (it would
   // otherwise walk every hidden panel, dialog and popup after each tick).
+  // Windows of their own among the children get their own pass.
   bool SendIdleEvents(wxIdleEvent &event) override;
 
 private:

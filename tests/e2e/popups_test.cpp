@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "demo_server_harness.h"
 #include "e2e_client.h"
 
@@ -317,4 +319,46 @@ TEST(Popups, OpenBesideTheMainWindowUnderOpenbox)
   if (!can_run() || run_capture("command -v Xvfb").empty() || run_capture("command -v openbox").empty())
     GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
   popups_open_beside_the_main_window(true);
+}
+
+// With 40 popups the 40th has its item two "More" submenus deep in the
+// Popups menu; the keyboard reaches it from the menu bar, and choosing it
+// opens the popup.
+TEST(Popups, FortiethPopupOpensFromItsNestedMenuItem)
+{
+  if (!can_run())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
+  e2e_client &client = *started;
+  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Keeper"));
+  for (int i = 1; i <= 40; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    ASSERT_TRUE(server.send_record("window_create", name + "\n" + name + " Log\n20 5\n\n"));
+  }
+  placement button;
+  ASSERT_TRUE(wait_until([&] { return logged_placement(client.log(), "button 'p40'", &button); }, 20))
+      << "no button for the 40th popup";
+  placement main_window;
+  ASSERT_TRUE(window_geometry(client.window(), &main_window));
+  // The File menu's title, first in the menu bar at the top of the window;
+  // the arrow keys go from there to the Popups menu (the fourth), down its
+  // 16 items to "More", into it, down its 16 to the next "More", and into
+  // that, whose first item is the newest popup.
+  click_at(client, main_window.x + 16, main_window.y + 12);
+  usleep(500 * 1000);
+  client.xdotool("key --delay 150 Right Right Right");
+  std::string keys;
+  for (int i = 0; i < 17; ++i)
+    keys += " Down";
+  client.xdotool("key --delay 100" + keys + " Right");
+  usleep(300 * 1000);
+  client.xdotool("key --delay 100" + keys.substr(5) + " Right");
+  usleep(300 * 1000);
+  client.xdotool("key Return");
+  std::string line;
+  ASSERT_TRUE(next_line(server, &line)) << server.problem();
+  EXPECT_EQ(line, "mclwindow open p40");
+  EXPECT_TRUE(wait_until([&] { return !visible_window("p40 Log").empty(); }, 20)) << "the 40th popup did not open";
 }
