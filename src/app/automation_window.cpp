@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
@@ -51,11 +52,21 @@ std::string suffix(const automation_defs &defs, const std::string &group, bool e
   return s;
 }
 
-// A label and its control; the label's mnemonic moves the focus to the
-// control, whose accessible name is `name`.
+// A label whose mnemonic moves the focus to `control` (the toolkit also
+// tells assistive technology that the label is the control's).
+wxStaticText *label_for(wxWindow *panel, const char *text, wxWindow *control)
+{
+  wxStaticText *label = new wxStaticText(panel, wxID_ANY, text);
+  GtkWidget *widget = label->GetHandle();
+  if (widget && GTK_IS_LABEL(widget) && control->GetConnectWidget())
+    gtk_label_set_mnemonic_widget(GTK_LABEL(widget), control->GetConnectWidget());
+  return label;
+}
+
+// A label and its control, whose accessible name is `name`.
 void add_row(wxWindow *panel, wxSizer *sizer, const char *label, wxWindow *control, const wxString &name)
 {
-  sizer->Add(new wxStaticText(panel, wxID_ANY, label), 0, wxLEFT | wxRIGHT | wxTOP, 4);
+  sizer->Add(label_for(panel, label, control), 0, wxLEFT | wxRIGHT | wxTOP, 4);
   sizer->Add(control, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
   set_accessible_name(control, name);
 }
@@ -100,8 +111,8 @@ vesk_automation_window::vesk_automation_window(vesk_mw &mw)
   }
   top->Add(notebook, 1, wxEXPAND | wxALL, 6);
 
-  top->Add(new wxStaticText(this, wxID_ANY, "Gro&ups (checked: on)"), 0, wxLEFT | wxRIGHT, 10);
   groups_ = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 90));
+  top->Add(label_for(this, "Gro&ups (checked: on)", groups_), 0, wxLEFT | wxRIGHT, 10);
   set_accessible_name(groups_, "Groups (checked: on)");
   groups_->Bind(wxEVT_CHECKLISTBOX, &vesk_automation_window::on_group_checked, this);
   top->Add(groups_, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
@@ -126,7 +137,7 @@ void vesk_automation_window::build_page(page &p, wxWindow *panel)
 
   wxBoxSizer *left = new wxBoxSizer(wxVERTICAL);
   p.list = new wxListBox(panel, wxID_ANY, wxDefaultPosition, wxSize(320, 260));
-  left->Add(new wxStaticText(panel, wxID_ANY, l.list), 0, wxLEFT | wxRIGHT | wxTOP, 4);
+  left->Add(label_for(panel, l.list, p.list), 0, wxLEFT | wxRIGHT | wxTOP, 4);
   left->Add(p.list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   set_accessible_name(p.list, wxString(l.tab) + " list");
   p.list->Bind(wxEVT_LISTBOX, [this, &p](wxCommandEvent &) { show_entry(p); });

@@ -122,6 +122,10 @@ TEST_F(AutomationWindow, OpensFromTheMenuNamedAndWithoutCollidingMnemonics)
       if ((dynamic_cast<wxStaticText *>(c) || dynamic_cast<wxButton *>(c) || dynamic_cast<wxCheckBox *>(c)) &&
           amp != wxNOT_FOUND && amp + 1 < (int)l.length()) {
         EXPECT_TRUE(letters.insert(wxToupper(l[(size_t)amp + 1])).second) << "mnemonic of " << l;
+        // A label's mnemonic leads to its control.
+        if (dynamic_cast<wxStaticText *>(c)) {
+          EXPECT_NE(gtk_label_get_mnemonic_widget(GTK_LABEL(c->GetHandle())), nullptr) << l;
+        }
       }
       const bool focusable = dynamic_cast<wxTextCtrl *>(c) || dynamic_cast<wxButton *>(c) ||
                              dynamic_cast<wxCheckBox *>(c) || dynamic_cast<wxListBox *>(c);
