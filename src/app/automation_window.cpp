@@ -235,9 +235,13 @@ void vesk_automation_window::fill_list(page &p)
   default:
     break;
   }
+  // Entries added or removed elsewhere (a client command) move the rows:
+  // the choice is dropped then, so that Change and Remove never act on
+  // another entry than the one chosen.
+  const bool same_entries = rows.size() == p.list->GetCount();
   if (rows != p.list->GetStrings())
     p.list->Set(rows);
-  if (selected != wxNOT_FOUND && selected < (int)rows.size())
+  if (same_entries && selected != wxNOT_FOUND && selected < (int)rows.size())
     p.list->SetSelection(selected);
 }
 
