@@ -89,7 +89,17 @@ void apply_effects(vesk_mw &mw, automation_state &s, const trigger_effects &fx)
     display->display_socket_data(seg.raw.data(), (int)seg.raw.size());
     if (coloured)
       display->set_highlight(-1, -1);
+    // The text the triggers let through is read as any other main-display
+    // text (a hidden line's segment holds only its colour codes); a line a
+    // "speak" trigger matched is said below instead.
+    if (!seg.spoken)
+      mw.speech_main_text(seg.raw.data(), (int)seg.raw.size());
   }
+  // Said at once, ahead of the lines waiting to be read; nothing while
+  // speech is off.
+  if (mw.speech_enabled())
+    for (const std::string &line : fx.speeches)
+      mw.speech_say_readout(line);
   for (const std::string &sound : fx.sounds)
     mw.handle_sound_record(sound.c_str());
   for (const trigger_effects::send &send : fx.sends) {
@@ -194,6 +204,10 @@ void automation_flush(vesk_mw &mw)
 void automation_definitions_changed()
 {
   automation_state &s = state();
+  if (character_config *c = MConfig::current()) {
+    definitions_changed(s, *c);
+    return;
+  }
   s.config = nullptr;
   synced();
 }

@@ -25,7 +25,8 @@ bool automation_main_display_text(vesk_mw &mw, const char *text, int length);
 // before anything else is written to the main display.
 void automation_flush(vesk_mw &mw);
 // The current character's definitions were changed or replaced in place
-// (an import, an editor): the engine takes them anew.
+// (the editor window): the engine takes them anew and the character file is
+// saved, as after a client command.
 void automation_definitions_changed();
 
 #endif

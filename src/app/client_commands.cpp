@@ -153,7 +153,7 @@ void write_command_help(command_output &out)
       "\n//unalias name            - remove an alias",
       "\n//key [key [command]]     - list, show or bind keys (F5, Ctrl+K, Alt+KP_5)",
       "\n//unkey key               - unbind a key",
-      "\n//trigger [pattern => action] - list or define triggers (/regex/; highlight, gag, sound, send)",
+      "\n//trigger [pattern => action] - list or define triggers (/regex/; highlight, gag, sound, send, speak)",
       "\n//untrigger pattern       - remove a trigger",
       "\n//group [name [on|off]]   - list groups, choose the group for new ones, switch one",
       "\n//group name export file  - write a group to a file to share it (//group import file)",

@@ -311,6 +311,7 @@ public:
   void menu_pref_default(wxCommandEvent &event);
   // Preferences > "Preferences..." and Ctrl+, (app/preferences_window.cpp).
   void menu_preferences_window(wxCommandEvent &event);
+  void menu_automation_window(wxCommandEvent &event);
   void menu_theme_buttons_red(wxCommandEvent &event);
   void menu_theme_buttons_brown(wxCommandEvent &event);
   void menu_theme_buttons_yellow(wxCommandEvent &event);

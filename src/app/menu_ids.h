@@ -93,6 +93,7 @@ enum vesk_menu_id {
   MENU_FILE_AUTO_RECONNECT = 113,
   MENU_FILE_LOG_SESSION = 114,
   MENU_SPEECH = 115,
+  MENU_AUTOMATION_WINDOW = 120,
   // The items of the popups after the sixteenth, in the "More" submenus.
   MENU_POPUP_MORE_FIRST = 200,
   MENU_POPUP_MORE_LAST = 247,

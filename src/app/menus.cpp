@@ -10,6 +10,7 @@
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
 
+#include "app/automation_window.h"
 #include "app/client_commands.h"
 #include "app/main_window.h"
 #include "app/menu_ids.h"
@@ -68,6 +69,7 @@ const menu_binding menu_bindings[] = {
     {MENU_SPEECH, &vesk_mw::menu_view_speech},
     {MENU_DEFAULT_PREFS, &vesk_mw::menu_pref_default},
     {MENU_PREFERENCES_WINDOW, &vesk_mw::menu_preferences_window},
+    {MENU_AUTOMATION_WINDOW, &vesk_mw::menu_automation_window},
     {MENU_BUTTON_COLOR_FIRST + 0, &vesk_mw::menu_theme_buttons_red},
     {MENU_BUTTON_COLOR_FIRST + 1, &vesk_mw::menu_theme_buttons_brown},
     {MENU_BUTTON_COLOR_FIRST + 2, &vesk_mw::menu_theme_buttons_yellow},
@@ -195,6 +197,7 @@ wxMenu *build_preferences_menu()
   m->AppendSeparator();
   // Ctrl+, also opens it from the command line (line_keys).
   m->Append(MENU_PREFERENCES_WINDOW, "P&references...\tCtrl+,");
+  m->Append(MENU_AUTOMATION_WINDOW, "&Aliases, Macros and Triggers...");
   return m;
 }
 
@@ -553,6 +556,8 @@ void vesk_mw::menu_view_audio_enable(wxCommandEvent &)
 void vesk_mw::menu_pref_default(wxCommandEvent &) { MConfig::UseDefaultPrefs(); }
 
 void vesk_mw::menu_preferences_window(wxCommandEvent &) { show_preferences_window(*this); }
+
+void vesk_mw::menu_automation_window(wxCommandEvent &) { show_automation_window(*this); }
 
 // ---------------------------------------------------------------------------
 // Themes

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/bookctrl.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/fontpicker.h>
@@ -16,6 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/automation_window.h"
 #include "app/main_window.h"
 #include "app/menu_ids.h"
 #include "config/config_store.h"
@@ -388,6 +390,29 @@ private:
   wxStaticText *address_problem = nullptr, *host_problem = nullptr;
 };
 
+// The player's own commands have a window of their own; this page opens it.
+class automation_page : public preferences_page {
+public:
+  const char *title() const override { return "Automation"; }
+  void build(wxWindow *panel) override
+  {
+    wxBoxSizer *top = new wxBoxSizer(wxVERTICAL);
+    top->Add(new wxStaticText(panel, wxID_ANY,
+                              "Aliases, key macros and triggers are kept with the character. Changes made\n"
+                              "in their window take effect at once."),
+             0, wxALL, 6);
+    wxButton *open = new wxButton(panel, wxID_ANY, "&Edit aliases, macros and triggers...");
+    set_accessible_name(open, open->GetLabel());
+    open->Bind(wxEVT_BUTTON, [panel](wxCommandEvent &) {
+      if (vesk_mw *mw = dynamic_cast<vesk_mw *>(wxGetTopLevelParent(panel)->GetParent()))
+        show_automation_window(*mw);
+    });
+    top->Add(open, 0, wxALL, 6);
+    panel->SetSizer(top);
+  }
+  void apply(vesk_mw &) override {}
+};
+
 using page_maker = std::unique_ptr<preferences_page> (*)();
 
 template <class T> std::unique_ptr<preferences_page> make_page() { return std::unique_ptr<preferences_page>(new T); }
@@ -401,6 +426,7 @@ const std::vector<page_maker> &preferences_page_makers()
       &make_page<panels_page>,
       &make_page<sound_page>,
       &make_page<connection_page>,
+      &make_page<automation_page>,
   };
   return makers;
 }

@@ -289,10 +289,13 @@ bool parse_trigger_action(const std::string &text, trigger_action &action, std::
     a.kind = trigger_action::SEND;
     a.argument = rest;
   } else if (iequal(word, "speak")) {
-    error = "Speech is not available in this client";
-    return false;
+    if (!rest.empty()) {
+      error = "'speak' takes nothing after it";
+      return false;
+    }
+    a.kind = trigger_action::SPEAK;
   } else {
-    error = "Unknown action '" + word + "' (highlight, gag, sound or send)";
+    error = "Unknown action '" + word + "' (highlight, gag, sound, send or speak)";
     return false;
   }
   action = a;
@@ -917,11 +920,14 @@ std::string codes_only(const char *raw, size_t from, size_t to)
   return out;
 }
 
-void add_segment(trigger_effects &out, const char *raw, size_t from, size_t to, int fg, int bg)
+// `spoken`: the segment belongs to a line a "speak" trigger matched; such
+// segments are never merged with others.
+void add_segment(trigger_effects &out, const char *raw, size_t from, size_t to, int fg, int bg, bool spoken = false)
 {
   if (to <= from)
     return;
-  if (fg < 0 && bg < 0 && !out.segments.empty() && out.segments.back().fg < 0 && out.segments.back().bg < 0) {
+  if (fg < 0 && bg < 0 && !out.segments.empty() && out.segments.back().fg < 0 && out.segments.back().bg < 0 &&
+      out.segments.back().spoken == spoken) {
     out.segments.back().raw.append(raw + from, to - from);
     return;
   }
@@ -929,6 +935,7 @@ void add_segment(trigger_effects &out, const char *raw, size_t from, size_t to, 
   s.raw.assign(raw + from, to - from);
   s.fg = fg;
   s.bg = bg;
+  s.spoken = spoken;
   out.segments.push_back(std::move(s));
 }
 
@@ -980,7 +987,7 @@ void trigger_line_stream::complete_line(const char *raw, size_t length, size_t s
     add_segment(out, raw, from, to, -1, -1);
     return;
   }
-  bool gag = false;
+  bool gag = false, speak = false;
   int line_fg = -1, line_bg = -1;
   // Highlighted ranges of the raw line, in the order the triggers gave them.
   struct range {
@@ -999,6 +1006,9 @@ void trigger_line_stream::complete_line(const char *raw, size_t length, size_t s
       break;
     case trigger_action::SEND:
       out.sends.push_back(trigger_effects::send{hit.trigger, fill_captures(a.argument, hit.captures)});
+      break;
+    case trigger_action::SPEAK:
+      speak = true;
       break;
     case trigger_action::HIGHLIGHT:
       if (a.whole_line) {
@@ -1020,9 +1030,9 @@ void trigger_line_stream::complete_line(const char *raw, size_t length, size_t s
   if (gag) {
     // The colour codes still count for the lines after it.
     std::string codes = codes_only(raw, from, to);
-    add_segment(out, codes.data(), 0, codes.size(), -1, -1);
+    add_segment(out, codes.data(), 0, codes.size(), -1, -1, speak);
   } else if (ranges.empty()) {
-    add_segment(out, raw, from, to, line_fg, line_bg);
+    add_segment(out, raw, from, to, line_fg, line_bg, speak);
   } else {
     // The line's text without its newline is coloured; the newline keeps
     // the colour of the text after the line.
@@ -1046,9 +1056,13 @@ void trigger_line_stream::complete_line(const char *raw, size_t length, size_t s
           next = r.from;
         }
       }
-      add_segment(out, raw, pos, next, fg, bg);
+      add_segment(out, raw, pos, next, fg, bg, speak);
       pos = next;
     }
-    add_segment(out, raw, text_end, to, -1, -1);
+    add_segment(out, raw, text_end, to, -1, -1, speak);
   }
+  // Spoken once, as the line the trigger matched; a hidden line too, since
+  // the player asked to hear it.
+  if (speak)
+    out.speeches.push_back(stripped_);
 }

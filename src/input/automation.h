@@ -35,17 +35,16 @@ key_chord key_chord_of_event(int key_code, bool ctrl, bool alt, bool shift);
 // ---------------------------------------------------------------- triggers
 
 struct trigger_action {
-  enum kind_t { HIGHLIGHT, GAG, SOUND, SEND } kind = HIGHLIGHT;
+  enum kind_t { HIGHLIGHT, GAG, SOUND, SEND, SPEAK } kind = HIGHLIGHT;
   bool whole_line = false;  // HIGHLIGHT: the line rather than the match
   int fg = -1, bg = -1;     // HIGHLIGHT: 0xRRGGBB, -1 for unchanged (bg stays -1: see below)
   std::string argument;     // SOUND: the sound's name; SEND: the command with %0..%9
 };
 
 // Parses an action as typed: "highlight [line] COLOUR", "gag", "sound NAME",
-// "send COMMAND". Colours are names (red, yellow, ...) or #rrggbb. False with
-// a message otherwise: "speak" (there is no speech yet) and a background
-// colour ("on COLOUR": the text display draws all text on one background)
-// are refused.
+// "send COMMAND", "speak". Colours are names (red, yellow, ...) or #rrggbb.
+// False with a message otherwise; a background colour ("on COLOUR": the
+// text display draws all text on one background) is refused.
 bool parse_trigger_action(const std::string &text, trigger_action &action, std::string &error);
 // A colour name or #rrggbb as 0xRRGGBB; -1 when unknown.
 int parse_colour(const std::string &text);
@@ -196,6 +195,7 @@ private:
 struct trigger_segment {
   std::string raw;
   int fg = -1, bg = -1;
+  bool spoken = false;  // its line is in `speeches`: not to be read again as text
 };
 
 // What the triggers asked for on lines that completed.
@@ -207,6 +207,8 @@ struct trigger_effects {
     std::string command;
   };
   std::vector<send> sends;
+  // Lines a "speak" trigger matched, without their colour codes.
+  std::vector<std::string> speeches;
 };
 
 // Cuts received text into lines for the triggers. A complete line is matched

@@ -112,6 +112,7 @@ const menu_row expected_bar[] = {
     {"&Preferences", "Use Default Preferences", 'N', 35, true},
     {"&Preferences", "", '-', 0, true},
     {"&Preferences", "P&references...\tCtrl+,", 'N', 112, true},
+    {"&Preferences", "&Aliases, Macros and Triggers...", 'N', 120, true},
 
     {"&Themes", "Button Colors", 'S', 0, true},
     {"&Themes/Button Colors", "Red", 'R', 45, true},

@@ -73,11 +73,12 @@ TEST_F(Preferences, OpensFromTheMenuAndByCtrlCommaOnce)
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->IsShown());
   wxBookCtrlBase *book = w->book();
-  ASSERT_EQ(book->GetPageCount(), 4u);
+  ASSERT_EQ(book->GetPageCount(), 5u);
   EXPECT_EQ(book->GetPageText(0), "Display and fonts");
   EXPECT_EQ(book->GetPageText(1), "Panels and layout");
   EXPECT_EQ(book->GetPageText(2), "Sound");
   EXPECT_EQ(book->GetPageText(3), "Connection and updates");
+  EXPECT_EQ(book->GetPageText(4), "Automation");
   w->Hide();
 
   // Ctrl+, in the command line shows the same window again.

@@ -133,6 +133,16 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   ASSERT_TRUE(server.send("Back on.\r\n"));
   EXPECT_TRUE(speech.wait_spoken("Back on.")) << speech.spoken();
   EXPECT_EQ(speech.spoken().find("while speech is off"), std::string::npos) << speech.spoken();
+
+  // Triggers: a "speak" trigger's line is said once, the lines they let
+  // through are read as before, a hidden line is not.
+  client.enter("//trigger Alarm => speak");
+  client.enter("//trigger Hushed => gag");
+  ASSERT_TRUE(client.wait_log("Trigger Hushed defined")) << client.log();
+  ASSERT_TRUE(server.send("\x1b[31mAlarm\x1b[0m bells ring.\r\nA Hushed line.\r\nMarker two.\r\n"));
+  ASSERT_TRUE(speech.wait_spoken("Marker two.")) << speech.spoken();
+  EXPECT_EQ(count_of(speech.spoken(), "Alarm bells ring.\n"), 1) << speech.spoken();
+  EXPECT_EQ(speech.spoken().find("Hushed"), std::string::npos) << speech.spoken();
   client.enter("//speech rate 20");
   EXPECT_TRUE(client.wait_log("Speech rate 20")) << client.log();
   // Both settings are the character's, kept in its file (written on exit).

@@ -36,7 +36,7 @@ TEST(AutomationCommands, SessionTable)
       {AUTOMATION_TRIGGER, "baker => highlight yellow", "Trigger baker defined: highlight yellow", true},
       {AUTOMATION_TRIGGER, "/^(\\w+) says/ => send nod %1", "Trigger /^(\\w+) says/ defined", true},
       {AUTOMATION_TRIGGER, "/abc(/ => gag", "Trigger refused: Bad regular expression at position 4", false},
-      {AUTOMATION_TRIGGER, "x => speak", "Trigger refused: Speech is not available", false},
+      {AUTOMATION_TRIGGER, "x => speak up", "Trigger refused: 'speak' takes nothing after it", false},
       {AUTOMATION_TRIGGER, "x => highlight plaid", "Trigger refused: Unknown colour 'plaid'", false},
       {AUTOMATION_TRIGGER, "no arrow", "Use: //trigger PATTERN => ACTION", false},
       {AUTOMATION_TRIGGER, " => gag", "The pattern is empty.", false},

@@ -186,7 +186,8 @@ TEST(TriggerActions, ParseTable)
       {"gag now", false, trigger_action::GAG, false, -1, -1, ""},
       {"sound", false, trigger_action::SOUND, false, -1, -1, ""},
       {"send", false, trigger_action::SEND, false, -1, -1, ""},
-      {"speak", false, trigger_action::SEND, false, -1, -1, ""},
+      {"speak", true, trigger_action::SPEAK, false, -1, -1, ""},
+      {"speak up", false, trigger_action::SPEAK, false, -1, -1, ""},
       {"explode", false, trigger_action::SEND, false, -1, -1, ""},
   };
   for (const row &r : rows) {
@@ -252,7 +253,7 @@ TEST(TriggerMatching, BadPatternsAreRefusedWithMessageAndPosition)
   EXPECT_NE(check_trigger_pattern("", false), "");
 
   automation_defs defs;
-  defs.triggers = {trigger("x[", "gag", true), trigger("fine", "speak"), trigger("ok", "gag")};
+  defs.triggers = {trigger("x[", "gag", true), trigger("fine", "speak up"), trigger("ok", "gag")};
   automation_engine e;
   e.set_definitions(defs);
   EXPECT_EQ(e.problems().size(), 2u);
@@ -357,6 +358,29 @@ TEST(TriggerLineStream, ColoursHidesAndHoldsUnfinishedLines)
   ASSERT_EQ(fx.sends.size(), 1u);
   EXPECT_EQ(fx.sends[0].command, "wave Anna");
   EXPECT_EQ(fx.sends[0].trigger, 3);
+}
+
+TEST(TriggerLineStream, SpokenLinesAreMarkedSoTheyAreNotReadTwice)
+{
+  automation_defs defs;
+  defs.triggers = {trigger("attacks you", "speak"), trigger("whispers", "speak"), trigger("whispers", "gag"),
+                   trigger("attacks", "highlight red")};
+  automation_engine e;
+  e.set_definitions(defs);
+  trigger_line_stream s(e);
+  trigger_effects fx;
+  const char *text = "calm\n\x1b[1mA rat attacks you\x1b[0m!\nAnna whispers hi\nafter\n";
+  s.feed(text, std::strlen(text), fx);
+  // The speeches are the lines without their colour codes; a hidden line is
+  // still spoken (the player asked to hear it).
+  ASSERT_EQ(fx.speeches.size(), 2u);
+  EXPECT_EQ(fx.speeches[0], "A rat attacks you!");
+  EXPECT_EQ(fx.speeches[1], "Anna whispers hi");
+  std::string spoken, unspoken;
+  for (const trigger_segment &seg : fx.segments)
+    (seg.spoken ? spoken : unspoken) += seg.raw;
+  EXPECT_EQ(unspoken, "calm\nafter\n");
+  EXPECT_EQ(spoken, "\x1b[1mA rat attacks you\x1b[0m!\n");
 }
 
 TEST(TriggerLineStream, PromptLetOutEarlyIsMatchedWhenTheLineEnds)
