@@ -1,7 +1,7 @@
 // Speech with the real client and a real speech-dispatcher, started by the
 // test in its own runtime directory with a generic output module that
-// appends every message it is given to a file: the game's lines, a health
-// readout key and "//speech off" as the service hears them.
+// appends every message it is given to a file: the game's lines, a review
+// key, a health readout key and "//speech off" as the service hears them.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -115,6 +115,12 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   EXPECT_TRUE(speech.wait_spoken("Welcome to Ombrith, Tester.\n")) << speech.spoken();
   EXPECT_TRUE(speech.wait_spoken("The gate stands open.\n")) << speech.spoken();
   EXPECT_EQ(speech.spoken().find("\x1b"), std::string::npos);
+
+  // A review key speaks a line of the scrollback again: one line up from
+  // the prompt, the command line keeping the keyboard.
+  client.key("alt+Up");
+  EXPECT_TRUE(wait_until([&] { return count_of(speech.spoken(), "The gate stands open.") == 2; }, 30))
+      << speech.spoken();
 
   // The health readout key speaks what the hp record said. The marker line
   // after the record shows the record was taken before the key is pressed.
