@@ -29,10 +29,13 @@ struct vesk_speech {
   std::unique_ptr<speech_service> service;
   bool report_connect_error = false;
   int rate = 0;
-  // Before a character is logged in there is no character file to keep
-  // the switch: it is held here, and the character's setting follows it
-  // at login (the player needs speech for the login prompts already).
-  bool before_login = false;
+  // While no character is logged in the switch is the session's, held
+  // here: the settings in use then are a default or the last character's,
+  // not those of the character who logs in next. At login a switch that is
+  // on turns the character's setting on (the player needed speech for the
+  // login already); when the character leaves, the switch keeps its state.
+  bool session_on = false;
+  bool was_logged_in = false;
   // Review of the main text and of the channel tab shown (`channel_store`:
   // the tab the channel cursor belongs to); the channel whose last line
   // was spoken last by the in-turn key.
@@ -44,17 +47,14 @@ struct vesk_speech {
   speech_change_watch changes;
 };
 
-namespace {
-
-bool character_loaded() { return MConfig::current() != nullptr; }
-
-} // namespace
+// A character is logged in: its settings are the ones in use.
+static bool character_logged_in(const vesk_mw &mw) { return mw.login_state == 2 && MConfig::current() != nullptr; }
 
 // The health and area changes the player asked to hear: the health
 // interrupts (it is urgent), the area's name waits for the lines before it.
 static void speech_watch_changes(vesk_mw &mw, vesk_speech &s)
 {
-  const bool on = s.decider.enabled() && character_loaded();
+  const bool on = s.decider.enabled() && character_logged_in(mw);
   if (mw.status_display) {
     const vesk_status_state &st = mw.status_display->state;
     std::string said = s.changes.health(st.hp, st.max_hp, on ? MConfig::GetSpeechHpDrop() : 0);
@@ -69,23 +69,19 @@ static void speech_watch_changes(vesk_mw &mw, vesk_speech &s)
   }
 }
 
-namespace {
-
-} // namespace
-
 bool vesk_mw::speech_wanted()
 {
-  if (character_loaded())
+  if (character_logged_in(*this))
     return MConfig::GetSpeechEnable() != 0;
-  return speech && speech->before_login;
+  return speech && speech->session_on;
 }
 
 void vesk_mw::speech_set_wanted(bool on)
 {
-  if (character_loaded()) {
+  if (character_logged_in(*this)) {
     MConfig::SetSpeechEnable(on ? 1 : 0);
   } else {
-    speech_state().before_login = on;
+    speech_state().session_on = on;
     sync_menu_option(PREF_SPEECH_ENABLE, on ? 1 : 0);
   }
   speech_tick();
@@ -158,9 +154,14 @@ void vesk_mw::speech_tick()
 {
   // The setting decides: the menu, the command, the key and a character's
   // file all change it.
-  if (speech && speech->before_login && character_loaded()) {
-    speech->before_login = false;
-    MConfig::SetSpeechEnable(1);
+  const bool logged_in = character_logged_in(*this);
+  if (speech && logged_in != speech->was_logged_in) {
+    speech->was_logged_in = logged_in;
+    if (logged_in && speech->session_on)
+      MConfig::SetSpeechEnable(1);
+    else if (!logged_in)
+      speech->session_on = speech->decider.enabled();
+    sync_menu_option(PREF_SPEECH_ENABLE, speech_wanted() ? 1 : 0);
   }
   bool wanted = speech_wanted();
   if (!speech && !wanted)
@@ -379,7 +380,7 @@ std::string vesk_mw::speech_command(const char *argument)
     return "Speech stopped";
   }
   if (!std::strcmp(word, "rate")) {
-    if (!character_loaded())
+    if (!character_logged_in(*this))
       return "The speech rate is kept per character: log in first";
     char *end = nullptr;
     long value = std::strtol(rest, &end, 10);
@@ -389,7 +390,7 @@ std::string vesk_mw::speech_command(const char *argument)
     return "Speech rate " + std::to_string(value);
   }
   if (!std::strcmp(word, "hp") || !std::strcmp(word, "area")) {
-    if (!character_loaded())
+    if (!character_logged_in(*this))
       return "The spoken changes are kept per character: log in first";
     if (word[0] == 'a') {
       if (std::strcmp(rest, "on") && std::strcmp(rest, "off"))

@@ -105,9 +105,11 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started, options));
   e2e_client &client = *started;
   // Switched on before login (the login prompts are spoken too); the
-  // character's setting follows at login.
+  // character's setting follows at login, also when the character's file
+  // has it off.
   client.enter("//speech on");
   ASSERT_TRUE(speech.wait_spoken("Speech on")) << client.log();
+  write_character_config(client, "Tester", "  <speech_enable>0</speech_enable>\n");
   ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Tester"));
 
   // The welcome lines, colours stripped, and a prompt without a newline.
@@ -129,6 +131,20 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   ASSERT_TRUE(speech.wait_spoken("Marker one.")) << speech.spoken();
   client.key("ctrl+shift+h");
   EXPECT_TRUE(speech.wait_spoken("health 75 of 150, mana 20 of 40, movement 100 of 110")) << speech.spoken();
+
+  // A channel's line is spoken with the channel's name; Alt+Right speaks the
+  // last line of each channel in turn; Alt+Shift+End reads the newest line
+  // of the current tab. (The channel window keeps the channels while it is
+  // hidden, as it is for a new character.)
+  const std::string gossip = "Bran gossips about the weather.";
+  ASSERT_TRUE(server.send(";schdiv;gossip;echdiv;" + gossip + "\r\n;tchudiv;Marker two.\r\n"));
+  ASSERT_TRUE(speech.wait_spoken("Marker two.")) << speech.spoken();
+  EXPECT_EQ(count_of(speech.spoken(), "gossip: " + gossip), 1) << speech.spoken();
+  client.key("alt+Right");
+  EXPECT_TRUE(wait_until([&] { return count_of(speech.spoken(), "gossip: " + gossip) == 2; }, 30)) << speech.spoken();
+  client.key("alt+shift+End");
+  EXPECT_TRUE(wait_until([&] { return count_of(speech.spoken(), gossip) == 3; }, 30)) << speech.spoken();
+  EXPECT_NE(speech.spoken().find("bottom: "), std::string::npos) << speech.spoken();
 
   // Off: nothing more is spoken until it is on again.
   client.enter("//speech off");
