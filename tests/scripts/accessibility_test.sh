@@ -3,7 +3,7 @@
 # display (unless one is given), a D-Bus session of its own, and through it
 # the accessibility bus, then reads the tree with tests/scripts/accessible_tree.py.
 # Usage: accessibility_test.sh <client binary>. Exit 77 (skipped) when the
-# AT-SPI tools are not installed.
+# AT-SPI tools (or xdotool, which presses the Preferences key) are missing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 client="$1"
@@ -13,8 +13,8 @@ client="$1"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 if ! "$python" -c 'import pyatspi' 2>/dev/null || ! command -v dbus-run-session >/dev/null ||
-  [ ! -x /usr/libexec/at-spi-bus-launcher ]; then
-  echo "SKIP: needs python3-pyatspi, dbus and at-spi2-core (scripts/setup.sh installs them)"
+  [ ! -x /usr/libexec/at-spi-bus-launcher ] || ! command -v xdotool >/dev/null; then
+  echo "SKIP: needs python3-pyatspi, dbus, at-spi2-core and xdotool (scripts/setup.sh installs them)"
   exit 77
 fi
 
