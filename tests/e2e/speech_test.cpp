@@ -198,3 +198,36 @@ TEST(Speech, NoServiceSaysSoOnceAndIsReachedWhenItStarts)
   client.key("ctrl+shift+l");
   EXPECT_TRUE(speech->wait_spoken("no ping measured yet")) << speech->spoken() << client.log();
 }
+
+TEST(Speech, PopupTextOnlyWhileThePopupIsOpen)
+{
+  if (!test_have_display() || !e2e_have_xdotool())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  if (speech_dispatcher_path().empty())
+    GTEST_SKIP() << "needs speech-dispatcher";
+  capturing_speech_service speech;
+  ASSERT_TRUE(speech.wait_ready()) << "speech-dispatcher did not start";
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  e2e_options options;
+  options.environment["SPEECHD_ADDRESS"] = "unix_socket:" + speech.socket_path();
+  options.environment["XDG_RUNTIME_DIR"] = speech.runtime_dir();
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started, options));
+  e2e_client &client = *started;
+  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Tester"));
+  client.enter("//speech on");
+  ASSERT_TRUE(speech.wait_spoken("Speech on")) << client.log();
+
+  // Popups start closed: their text is not spoken.
+  ASSERT_TRUE(server.send_record("window_create", "Quest Log\nQuest Log\n40 8\n\n"));
+  ASSERT_TRUE(server.send(";sdivert;Quest Log;edivert;Find the lost whetstone\r\n;tundivert;Main one.\r\n"));
+  ASSERT_TRUE(speech.wait_spoken("Main one.")) << speech.spoken();
+  EXPECT_EQ(speech.spoken().find("whetstone"), std::string::npos) << speech.spoken();
+
+  // Open (Ctrl+1; the client tells the server): spoken with the popup's name.
+  client.key("ctrl+1");
+  ASSERT_TRUE(server.wait_line_containing("mclwindow open Quest Log")) << server.problem();
+  ASSERT_TRUE(server.send(";sdivert;Quest Log;edivert;Ring the great bell\r\n;tundivert;Main two.\r\n"));
+  EXPECT_TRUE(speech.wait_spoken("Quest Log: Ring the great bell")) << speech.spoken();
+  EXPECT_TRUE(speech.wait_spoken("Main two.")) << speech.spoken();
+}
