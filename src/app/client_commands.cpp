@@ -158,6 +158,7 @@ void write_command_help(command_output &out)
       "\n//group [name [on|off]]   - list groups, choose the group for new ones, switch one",
       "\n//group name export file  - write a group to a file to share it (//group import file)",
       "\n//speech on|off|rate N|stop - spoken text (Ctrl+Shift+T on/off, Ctrl+Shift+X stop)",
+      "\n//speech hp N, area on|off - speak health falling by N percent, area changes",
       "\n//read hp|enemy|group|exits|area|time|ping - speak a panel",
       "\n                           (Ctrl+Shift+H, E, G, O, R, W, L)",
       "\n",
@@ -202,6 +203,11 @@ void write_keyboard_help(command_output &out, bool logged_in)
       "\nControl-Shift T   - speech on/off",
       "\nControl-Shift X   - stop speaking",
       "\nControl-Shift H E G O R W L - speak health, enemy, group, exits, area, time, ping",
+      "\nAlt Up/Down       - speak the previous/next line of the main text",
+      "\nAlt PgUp/PgDn     - speak the main text a page up/down",
+      "\nAlt Home/End      - speak the oldest/newest line of the main text",
+      "\nAlt-Shift Up/Down/PgUp/PgDn/Home/End - the same in the channel tab shown",
+      "\nAlt Right         - speak the last line of each channel in turn",
   };
   out.set_default_colors();
   out.write("\n");

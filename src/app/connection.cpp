@@ -332,9 +332,8 @@ void vesk_mw::display_socket_data(const char *text, int length)
       main_text_display->display_socket_data(text, length);
     return;
   }
-  // Popup text is not spoken; the main display's is.
-  if (current_output_display == main_text_display)
-    speech_main_text(text, length);
+  // The main display's text is spoken; a popup's while it is open.
+  speech_display_text(current_output_display, text, length);
   current_output_display->display_socket_data(text, length);
 }
 

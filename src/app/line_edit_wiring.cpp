@@ -197,6 +197,9 @@ public:
     case KEY_SPEECH:
       mw.speech_key(action.speech);
       break;
+    case KEY_REVIEW:
+      mw.speech_review_key(action.review, action.channel_tab);
+      break;
     default:
       break;
     }

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "app/accessibility.h"
 #include "app/tick_logic.h"
 #include "audio/audio_engine.h"
 #include "audio/audio_output.h"
 #include "config/config_store.h"
+#include "gfx/accessible_name.h"
 #include "gfx/embedded_window.h"
 #include "gfx/focus_return.h"
 #include "gfx/font.h"
@@ -186,6 +188,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   install_main_window_automap_host();
   install_main_window_status_host();
   install_main_window_text_host();
+  install_main_window_accessible_names();
   set_focus_return_handler(main_window_take_focus);
   // Idle events reach the windows that ask for them (OnIdle reads a flood on).
   SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
@@ -193,6 +196,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   // Panels, in their creation order; the command line comes first.
   input_window = new vesk_input_window(this, wxID_ANY, "main input window");
   main_text_display = new vesk_main_window(this, wxID_ANY, wxEmptyString);
+  name_for_assistive_technology(input_window->edit, "Command line");
+  name_for_assistive_technology(main_text_display, "Game text");
+  name_for_assistive_technology(main_text_display->text_control, "Game text");
   current_output_display = main_text_display;
   create_button_panels();
   create_popup_panels();

@@ -292,11 +292,16 @@ public:
   // The switch: the character's setting, or before login the session's.
   bool speech_wanted();
   void speech_set_wanted(bool on);
-  void speech_main_text(const char *text, int length);
+  // Text shown in a display other than the channels': the main display's
+  // is spoken, a popup's only while the popup is open.
+  void speech_display_text(vesk_ansi_display *display, const char *text, int length);
   void speech_channel_text(const char *channel, const char *text, int length);
   void speech_command_sent();
   void speech_tick();
   void speech_key(int which);
+  // A review key (input/line_keys.h): of the main text, or of the channel
+  // tab shown.
+  void speech_review_key(int which, bool channel_tab);
   // "//speech ...": what the command did, as reported on the display.
   std::string speech_command(const char *argument);
   // "//read ...": the readout's text, "" for an unknown panel.

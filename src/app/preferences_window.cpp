@@ -107,10 +107,14 @@ wxCheckBox *add_box(wxWindow *panel, wxSizer *sizer, const char *label, bool on)
 
 // A label and a control in a two-column grid; the label's mnemonic moves
 // the focus to the control, which carries the label's name.
-void add_labelled(wxWindow *panel, wxFlexGridSizer *grid, const char *label, wxWindow *control)
+// `placed` is what the grid holds when the named control sits inside
+// another window (a picker's button is already in the picker's own sizer,
+// and a window may be in one sizer only).
+void add_labelled(wxWindow *panel, wxFlexGridSizer *grid, const char *label, wxWindow *control,
+                  wxWindow *placed = nullptr)
 {
   grid->Add(new wxStaticText(panel, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-  grid->Add(control, 0, wxEXPAND | wxALL, 3);
+  grid->Add(placed ? placed : control, 0, wxEXPAND | wxALL, 3);
   set_accessible_name(control, label);
 }
 
@@ -179,9 +183,9 @@ public:
     if (global_button_small_font)
       button_font = new wxFontPickerCtrl(panel, wxID_ANY, *global_button_small_font);
     if (text_font)
-      add_labelled(panel, grid, "&Text font", text_font->GetPickerCtrl());
+      add_labelled(panel, grid, "&Text font", text_font->GetPickerCtrl(), text_font);
     if (button_font)
-      add_labelled(panel, grid, "&Button font", button_font->GetPickerCtrl());
+      add_labelled(panel, grid, "&Button font", button_font->GetPickerCtrl(), button_font);
     build_choices(panel, grid, choices);
     top->Add(grid, 0, wxEXPAND | wxALL, 6);
     wxStaticBoxSizer *look = new wxStaticBoxSizer(wxVERTICAL, panel, "Text");
@@ -313,6 +317,43 @@ private:
   wxCheckBox *mute = nullptr;
 };
 
+class speech_page : public preferences_page {
+public:
+  const char *title() const override { return "Speech"; }
+  void build(wxWindow *panel) override
+  {
+    wxBoxSizer *top = new wxBoxSizer(wxVERTICAL);
+    build_boxes(panel, top, boxes);
+    wxFlexGridSizer *grid = new wxFlexGridSizer(2);
+    grid->AddGrowableCol(1);
+    rate = new wxSlider(panel, wxID_ANY, MConfig::GetSpeechRate(), -100, 100, wxDefaultPosition, wxSize(240, -1),
+                        wxSL_HORIZONTAL | wxSL_VALUE_LABEL);
+    add_labelled(panel, grid, "Speech &rate (slowest -100, fastest 100)", rate);
+    hp_drop = new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
+                             100, MConfig::GetSpeechHpDrop());
+    add_labelled(panel, grid, "Speak &health when it falls by this percentage of the most (0: never)", hp_drop);
+    top->Add(grid, 0, wxEXPAND | wxALL, 6);
+    area = add_box(panel, top, "Speak the area's &name when it changes", MConfig::GetSpeechAreaChange() != 0);
+    panel->SetSizer(top);
+  }
+  void apply(vesk_mw &mw) override
+  {
+    apply_boxes(mw, boxes);
+    if (rate->GetValue() != MConfig::GetSpeechRate())
+      MConfig::SetSpeechRate(rate->GetValue());
+    if (hp_drop->GetValue() != MConfig::GetSpeechHpDrop())
+      MConfig::SetSpeechHpDrop(hp_drop->GetValue());
+    if (area->GetValue() != (MConfig::GetSpeechAreaChange() != 0))
+      MConfig::SetSpeechAreaChange(area->GetValue() ? 1 : 0);
+  }
+
+private:
+  std::vector<option_box> boxes{{PREF_SPEECH_ENABLE, "&Speak the game's text"}};
+  wxSlider *rate = nullptr;
+  wxSpinCtrl *hp_drop = nullptr;
+  wxCheckBox *area = nullptr;
+};
+
 // A host name or address as typed: not empty, no spaces or control
 // characters.
 bool usable_host(const wxString &text)
@@ -426,6 +467,7 @@ const std::vector<page_maker> &preferences_page_makers()
       &make_page<panels_page>,
       &make_page<sound_page>,
       &make_page<connection_page>,
+      &make_page<speech_page>,
       &make_page<automation_page>,
   };
   return makers;

@@ -50,6 +50,10 @@ enum config_key {
   PREF_SESSION_LOG,
   PREF_SPEECH_ENABLE,
   PREF_SPEECH_RATE,
+  // Health spoken when it falls by this percentage of the most (0: never).
+  PREF_SPEECH_HP_DROP,
+  // The area's name spoken when it changes.
+  PREF_SPEECH_AREA_CHANGE,
   PREF_OPTION_COUNT,
   // Not a character setting: the installation's sound switch.
   PREF_SYSTEM_AUDIO = PREF_OPTION_COUNT

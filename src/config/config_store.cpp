@@ -133,6 +133,8 @@ constexpr option_info OPTIONS[PREF_OPTION_COUNT] = {
     {PREF_SESSION_LOG, "session_log", CC(session_log), 0, LOWEST_BIT, 0, 0, 0, 0},
     {PREF_SPEECH_ENABLE, "speech_enable", CC(speech_enable), 0, LOWEST_BIT, 0, 0, 0, SAME_DOES_NOTHING | NOTIFY},
     {PREF_SPEECH_RATE, "speech_rate", CC(speech_rate), 0, CLAMPED, -100, 100, 0, SAME_DOES_NOTHING | NOTIFY},
+    {PREF_SPEECH_HP_DROP, "speech_hp_drop", CC(speech_hp_drop), 0, CLAMPED, 0, 100, 0, SAME_DOES_NOTHING},
+    {PREF_SPEECH_AREA_CHANGE, "speech_area_change", CC(speech_area_change), 0, LOWEST_BIT, 0, 0, 0, SAME_DOES_NOTHING},
 };
 #undef CC
 
@@ -1242,6 +1244,8 @@ VESK_CONFIG_ACCESSORS(GetChannelDupe, SetChannelDupe, PREF_CHANNEL_WINDOW_DUPE)
 VESK_CONFIG_ACCESSORS(GetColorFlash, SetColorFlash, PREF_COLORFLASH_ENABLE)
 VESK_CONFIG_ACCESSORS(GetSpeechEnable, SetSpeechEnable, PREF_SPEECH_ENABLE)
 VESK_CONFIG_ACCESSORS(GetSpeechRate, SetSpeechRate, PREF_SPEECH_RATE)
+VESK_CONFIG_ACCESSORS(GetSpeechHpDrop, SetSpeechHpDrop, PREF_SPEECH_HP_DROP)
+VESK_CONFIG_ACCESSORS(GetSpeechAreaChange, SetSpeechAreaChange, PREF_SPEECH_AREA_CHANGE)
 
 #undef VESK_CONFIG_ACCESSORS
 

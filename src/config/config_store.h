@@ -104,6 +104,8 @@ public:
   int session_log;
   int speech_enable;  // lines and readouts spoken by the speech service
   int speech_rate;    // -100 .. 100
+  int speech_hp_drop;      // 0 (off) .. 100: percent of the most health
+  int speech_area_change;  // the area's name spoken when it changes
   // Newest first.
   std::vector<popup_data> popup_window_list;
   // The character's aliases, key macros and triggers.
@@ -270,6 +272,10 @@ public:
   static void SetSpeechEnable(int value);
   static int GetSpeechRate();
   static void SetSpeechRate(int value);
+  static int GetSpeechHpDrop();
+  static void SetSpeechHpDrop(int value);
+  static int GetSpeechAreaChange();
+  static void SetSpeechAreaChange(int value);
 
   // Generic access by key, used by the named accessors.
   static int get_option(config_key key);

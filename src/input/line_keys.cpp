@@ -142,6 +142,43 @@ line_key_action speech_key(line_key_speech which)
   return a;
 }
 
+// Alt (without Ctrl) with the arrow and paging keys of the main block; the
+// number pad's keys keep walking.
+line_key_action review_key(const line_key_event &key)
+{
+  line_key_action a;
+  switch (key.key_code) {
+  case WXK_UP:
+    a.review = REVIEW_KEY_LINE_UP;
+    break;
+  case WXK_DOWN:
+    a.review = REVIEW_KEY_LINE_DOWN;
+    break;
+  case WXK_PAGEUP:
+    a.review = REVIEW_KEY_PAGE_UP;
+    break;
+  case WXK_PAGEDOWN:
+    a.review = REVIEW_KEY_PAGE_DOWN;
+    break;
+  case WXK_HOME:
+    a.review = REVIEW_KEY_TOP;
+    break;
+  case WXK_END:
+    a.review = REVIEW_KEY_BOTTOM;
+    break;
+  case WXK_RIGHT:
+    if (key.shift)
+      return a;
+    a.review = REVIEW_KEY_CHANNELS;
+    break;
+  default:
+    return a;
+  }
+  a.kind = KEY_REVIEW;
+  a.channel_tab = key.shift;
+  return a;
+}
+
 line_key_action with_ctrl(const line_key_event &key, const line_key_context &context)
 {
   int code = key.key_code;
@@ -311,6 +348,12 @@ line_key_action decide_line_key(line_key_state &state, const line_key_event &key
       a.command = command;
       return a;
     }
+  }
+
+  if (key.alt && !key.ctrl) {
+    line_key_action review = review_key(key);
+    if (review.kind == KEY_REVIEW)
+      return review;
   }
 
   // The whole text selected after a submit: Home and Left start editing it,

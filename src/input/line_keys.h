@@ -71,6 +71,7 @@ enum line_key_action_kind {
   KEY_VOLUME_DOWN,      // Ctrl+Shift+Down: one step down
   KEY_PREFERENCES,      // Ctrl+,: the Preferences window
   KEY_SPEECH,           // the speech key `speech`
+  KEY_REVIEW,           // the review key `review` (of the channel tab shown when `channel_tab`)
 };
 
 // The options that Ctrl+Shift+digit and Ctrl+P switch.
@@ -99,12 +100,28 @@ enum line_key_speech {
   SPEECH_KEY_PING,    // Ctrl+Shift+L: the last ping
 };
 
+// The review keys: Alt with the arrow and paging keys reviews the main
+// text, Alt+Shift the channel tab shown; Alt+Right speaks the last line of
+// the channels in turn.
+enum line_key_review {
+  REVIEW_KEY_NONE,
+  REVIEW_KEY_LINE_UP,    // Alt+Up
+  REVIEW_KEY_LINE_DOWN,  // Alt+Down
+  REVIEW_KEY_PAGE_UP,    // Alt+Page Up
+  REVIEW_KEY_PAGE_DOWN,  // Alt+Page Down
+  REVIEW_KEY_TOP,        // Alt+Home: the oldest line
+  REVIEW_KEY_BOTTOM,     // Alt+End: the newest line
+  REVIEW_KEY_CHANNELS,   // Alt+Right: the next channel's last line
+};
+
 struct line_key_action {
   line_key_action_kind kind = KEY_DEFAULT;
   std::string command;  // KEY_WALK, KEY_FUNCTION
   int number = 0;       // KEY_TOGGLE_POPUP
   line_key_option option = OPTION_NONE;
   line_key_speech speech = SPEECH_KEY_NONE;  // KEY_SPEECH
+  line_key_review review = REVIEW_KEY_NONE;  // KEY_REVIEW
+  bool channel_tab = false;                  // KEY_REVIEW
 };
 
 // The walking command of a number-pad key, or null. The digits and, for a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "gfx/accessible_name.h"
 #include "gfx/display_globals.h"
 #include "gfx/font.h"
 #include "gfx/themes.h"
@@ -264,6 +265,7 @@ int vesk_image_button::get_max_char_count(const vesk_font *font, const char *tex
 vesk_button::vesk_button(wxWindow *parent, wxWindowID id) : vesk_image_button(parent, id), highlight(1)
 {
   redraw_bitmaps();
+  name_for_assistive_technology(this, spoken_button_name(name, GetName().utf8_string()), true);
 }
 
 void vesk_button::set_name(const char *text)
@@ -273,6 +275,7 @@ void vesk_button::set_name(const char *text)
     return;
   name = caption;
   redraw_bitmaps();
+  name_for_assistive_technology(this, spoken_button_name(name, GetName().utf8_string()), true);
 }
 
 void vesk_button::set_highlight(int h)
@@ -324,6 +327,8 @@ void vesk_button::draw_button_text(vesk_bitmap &b, const char *text, const vesk_
 vesk_command_button::vesk_command_button(wxWindow *parent, wxWindowID id) : vesk_button(parent, id)
 {
   state = BUTTON_STATE_DISABLED;
+  SetName("unassigned button");
+  name_for_assistive_technology(this, "unassigned button", true);
 }
 
 void vesk_command_button::setup(const char *caption, const char *cmd, int enabled)
@@ -368,6 +373,8 @@ void vesk_fkey_button::setup(const char *text, int enable, int)
   enabled = enable;
   construct_formatted_display_string(label.c_str());
   redraw_bitmaps();
+  const std::string key = key_text.c_str() ? key_text.c_str() : "";
+  name_for_assistive_technology(this, label.empty() ? key : key + ": " + label, true);
 }
 
 void vesk_fkey_button::set_enable(int e)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "gfx/accessible_name.h"
 #include "gfx/display_globals.h"
 #include "gfx/focus_return.h"
 #include "gfx/font.h"
@@ -127,6 +128,8 @@ vesk_channel_paging_button::vesk_channel_paging_button(wxWindow *parent, vesk_ch
     : vesk_button(parent), window(w), owner(c)
 {
   redraw_bitmaps();
+  SetName(c ? "move the tab to the other page" : "other page of tabs");
+  name_for_assistive_technology(this, GetName().utf8_string(), true);
 }
 
 void vesk_channel_paging_button::redraw_bitmaps()
@@ -212,6 +215,7 @@ vesk_channel_window::vesk_channel_window(wxWindow *p)
 
   blank_display = new vesk_ansi_display(p, wxID_ANY, "Blank Channel Tab");
   blank_display->Hide();
+  name_for_assistive_technology(blank_display->text_control, "channel text");
   if (global_font)
     blank_display->set_initial_font(global_font);
   blank_display->write(BLANK_TEXT);
@@ -305,6 +309,8 @@ void vesk_channel_window::add_channel_windows(channel &c)
   // Only the tab says what it is: a tooltip on the display would come up
   // over the channel's text whenever the pointer rests there.
   c.tab->SetToolTip(tooltip);
+  name_for_assistive_technology(c.display, c.name + " channel text");
+  name_for_assistive_technology(c.display->text_control, c.name + " channel text");
 }
 
 void vesk_channel_window::clear_divert_channel()

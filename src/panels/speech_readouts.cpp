@@ -81,3 +81,38 @@ std::string speech_readout_time(const vesk_sky_state &s)
   std::snprintf(clock, sizeof(clock), "%d:%02d", minute / 60, minute % 60);
   return std::string(part) + ", " + sky + ", " + clock;
 }
+
+std::string speech_change_watch::health(int hp, int max_hp, int drop_percent)
+{
+  if (hp < 0 || max_hp <= 0) {
+    hp_known_ = false;  // not known (yet, or again after a new login)
+    return "";
+  }
+  if (!hp_known_ || hp > hp_from_) {
+    hp_known_ = true;
+    hp_from_ = hp;
+    return "";
+  }
+  if (drop_percent <= 0) {
+    hp_from_ = hp;  // switched off: a fall counts from when it is on again
+    return "";
+  }
+  // The fall that counts: the share of the most, at least 1 point.
+  long step = ((long)max_hp * drop_percent + 99) / 100;
+  if (step < 1)
+    step = 1;
+  if ((long)hp_from_ - hp < step)
+    return "";
+  hp_from_ = hp;
+  return "health " + std::to_string(hp) + " of " + std::to_string(max_hp);
+}
+
+std::string speech_change_watch::area(const std::string &name, bool on)
+{
+  if (name.empty() || (area_known_ && name == area_))
+    return "";
+  bool first = !area_known_;
+  area_known_ = true;
+  area_ = name;
+  return first || !on ? "" : speech_readout_area(name.c_str());
+}

@@ -24,4 +24,24 @@ std::string speech_readout_time(const vesk_sky_state &state);
 // "ping 42 milliseconds"; `ms` below 0: "no ping measured yet".
 std::string speech_readout_ping(int ms);
 
+// The changes spoken on their own when the player asks for them: the
+// health once it has fallen by a chosen share of the most since the
+// highest value seen after it was last spoken, and the area's name when
+// it changes. Each call gives what to say now, or "".
+class speech_change_watch {
+public:
+  // `drop_percent` 0 (or a most of 0 or less, or no health known yet)
+  // says nothing; healing raises the value a fall is counted from.
+  std::string health(int hp, int max_hp, int drop_percent);
+  // The first name seen and a name seen while switched off are only noted;
+  // an empty name (not known) is ignored.
+  std::string area(const std::string &name, bool on);
+
+private:
+  bool hp_known_ = false;
+  int hp_from_ = 0;
+  bool area_known_ = false;
+  std::string area_;
+};
+
 #endif

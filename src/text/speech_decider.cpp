@@ -134,6 +134,18 @@ void speech_decider::channel_text(const std::string &channel, const char *text, 
       push_line(prefix + line);
 }
 
+void speech_decider::client_line(const std::string &text)
+{
+  if (enabled_)
+    push_line(text);
+}
+
+void speech_decider::popup_text(const std::string &popup, bool open, const char *text, size_t length)
+{
+  if (open)
+    channel_text(popup, text, length);
+}
+
 void speech_decider::flush_partial(speech_line_splitter &splitter, const std::string &prefix)
 {
   std::string part = splitter.take_partial();

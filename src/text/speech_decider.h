@@ -63,6 +63,12 @@ public:
   // Spoken even while speech is off when `always` is set (the answer of the
   // switch itself).
   void message(const std::string &text, bool always = false);
+  // A line of the client's own, queued with the game's lines (it does not
+  // interrupt them).
+  void client_line(const std::string &text);
+  // Text of a popup window: spoken like a channel's, with the popup's name
+  // first, and only while the popup is open.
+  void popup_text(const std::string &popup, bool open, const char *text, size_t length);
 
   // What to hand to the service now; `service_busy` tells whether it is
   // still speaking the last line.

@@ -173,6 +173,7 @@ TEST(ClientCommands, KeyListMatchesTheKeys)
     int code;
     bool shift;
     line_key_action_kind kind;
+    bool alt = false;  // Alt instead of Control
   };
   const row rows[] = {
       {"\nControl -         - decrease font size", '-', false, KEY_ZOOM_OUT},
@@ -195,13 +196,23 @@ TEST(ClientCommands, KeyListMatchesTheKeys)
       {"\nControl-Shift X   - stop speaking", 'X', true, KEY_SPEECH},
       {"\nControl-Shift H E G O R W L", 'H', true, KEY_SPEECH},
       {"\nControl-Shift H E G O R W L", 'L', true, KEY_SPEECH},
+      {"\nAlt Up/Down       - speak the previous/next line", WXK_UP, false, KEY_REVIEW, true},
+      {"\nAlt Up/Down       - speak the previous/next line", WXK_DOWN, false, KEY_REVIEW, true},
+      {"\nAlt PgUp/PgDn     - speak the main text a page", WXK_PAGEUP, false, KEY_REVIEW, true},
+      {"\nAlt PgUp/PgDn     - speak the main text a page", WXK_PAGEDOWN, false, KEY_REVIEW, true},
+      {"\nAlt Home/End      - speak the oldest/newest line", WXK_HOME, false, KEY_REVIEW, true},
+      {"\nAlt Home/End      - speak the oldest/newest line", WXK_END, false, KEY_REVIEW, true},
+      {"\nAlt-Shift Up/Down/PgUp/PgDn/Home/End", WXK_UP, true, KEY_REVIEW, true},
+      {"\nAlt-Shift Up/Down/PgUp/PgDn/Home/End", WXK_END, true, KEY_REVIEW, true},
+      {"\nAlt Right         - speak the last line of each channel", WXK_RIGHT, false, KEY_REVIEW, true},
   };
   for (const row &r : rows) {
     SCOPED_TRACE(r.line);
     EXPECT_NE(list.find(r.line), std::string::npos);
     line_key_event k;
     k.key_code = r.code;
-    k.ctrl = true;
+    k.ctrl = !r.alt;
+    k.alt = r.alt;
     k.shift = r.shift;
     line_key_state state;
     EXPECT_EQ(decide_line_key(state, k, line_key_context()).kind, r.kind);

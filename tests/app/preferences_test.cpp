@@ -78,7 +78,8 @@ TEST_F(Preferences, OpensFromTheMenuAndByCtrlCommaOnce)
   EXPECT_EQ(book->GetPageText(1), "Panels and layout");
   EXPECT_EQ(book->GetPageText(2), "Sound");
   EXPECT_EQ(book->GetPageText(3), "Connection and updates");
-  EXPECT_EQ(book->GetPageText(4), "Automation");
+  EXPECT_EQ(book->GetPageText(4), "Speech");
+  EXPECT_EQ(book->GetPageText(5), "Automation");
   w->Hide();
 
   // Ctrl+, in the command line shows the same window again.
@@ -195,4 +196,25 @@ TEST_F(Preferences, SoundLevelsAndARefusedAddressAppliesNothing)
   EXPECT_EQ(MConfig::GetVolume(), 40);
   EXPECT_EQ(MConfig::GetMute(), 1);
   EXPECT_EQ(connect_address, "game.example.org");
+}
+
+TEST_F(Preferences, SpeechPageSetsTheCharactersSpeechSettings)
+{
+  open_window();
+  choose(MENU_PREFERENCES_WINDOW);
+  wxCheckBox *speak = control<wxCheckBox>("Speak the game's text");
+  wxSlider *rate = control<wxSlider>("Speech rate (slowest -100, fastest 100)");
+  wxSpinCtrl *hp = control<wxSpinCtrl>("Speak health when it falls by this percentage of the most (0: never)");
+  wxCheckBox *area = control<wxCheckBox>("Speak the area's name when it changes");
+  ASSERT_TRUE(speak && rate && hp && area);
+  EXPECT_FALSE(speak->GetValue());
+  EXPECT_EQ(hp->GetValue(), 0);
+  rate->SetValue(-30);
+  hp->SetValue(25);
+  area->SetValue(true);
+  press(wxID_APPLY);
+  EXPECT_EQ(MConfig::GetSpeechRate(), -30);
+  EXPECT_EQ(MConfig::GetSpeechHpDrop(), 25);
+  EXPECT_EQ(MConfig::GetSpeechAreaChange(), 1);
+  EXPECT_EQ(MConfig::GetSpeechEnable(), 0);  // left as it was
 }

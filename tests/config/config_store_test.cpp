@@ -222,7 +222,9 @@ TEST_F(ConfigStore, CharacterFileWrittenInItsOrderAndReadBackUnchanged)
             0u)
       << text;
   EXPECT_TRUE(contains(text, "  <colorflash_enable>0</colorflash_enable>\n  <session_log>1</session_log>\n"
-                             "  <speech_enable>1</speech_enable>\n  <speech_rate>1</speech_rate>\n  <popup_window_list>\n"
+                             "  <speech_enable>1</speech_enable>\n  <speech_rate>1</speech_rate>\n"
+                             "  <speech_hp_drop>1</speech_hp_drop>\n  <speech_area_change>1</speech_area_change>\n"
+                             "  <popup_window_list>\n"
                              "  </popup_window_list>\n</single_config>\n"));
 
   restart();

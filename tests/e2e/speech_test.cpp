@@ -1,7 +1,7 @@
 // Speech with the real client and a real speech-dispatcher, started by the
 // test in its own runtime directory with a generic output module that
-// appends every message it is given to a file: the game's lines, a health
-// readout key and "//speech off" as the service hears them.
+// appends every message it is given to a file: the game's lines, a review
+// key, a health readout key and "//speech off" as the service hears them.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -105,9 +105,11 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started, options));
   e2e_client &client = *started;
   // Switched on before login (the login prompts are spoken too); the
-  // character's setting follows at login.
+  // character's setting follows at login, also when the character's file
+  // has it off.
   client.enter("//speech on");
   ASSERT_TRUE(speech.wait_spoken("Speech on")) << client.log();
+  write_character_config(client, "Tester", "  <speech_enable>0</speech_enable>\n");
   ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Tester"));
 
   // The welcome lines, colours stripped, and a prompt without a newline.
@@ -116,6 +118,12 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   EXPECT_TRUE(speech.wait_spoken("The gate stands open.\n")) << speech.spoken();
   EXPECT_EQ(speech.spoken().find("\x1b"), std::string::npos);
 
+  // A review key speaks a line of the scrollback again: one line up from
+  // the prompt, the command line keeping the keyboard.
+  client.key("alt+Up");
+  EXPECT_TRUE(wait_until([&] { return count_of(speech.spoken(), "The gate stands open.") == 2; }, 30))
+      << speech.spoken();
+
   // The health readout key speaks what the hp record said. The marker line
   // after the record shows the record was taken before the key is pressed.
   ASSERT_TRUE(server.send_record("hp", "75 150 20 40 100 110"));
@@ -123,6 +131,20 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   ASSERT_TRUE(speech.wait_spoken("Marker one.")) << speech.spoken();
   client.key("ctrl+shift+h");
   EXPECT_TRUE(speech.wait_spoken("health 75 of 150, mana 20 of 40, movement 100 of 110")) << speech.spoken();
+
+  // A channel's line is spoken with the channel's name; Alt+Right speaks the
+  // last line of each channel in turn; Alt+Shift+End reads the newest line
+  // of the current tab. (The channel window keeps the channels while it is
+  // hidden, as it is for a new character.)
+  const std::string gossip = "Bran gossips about the weather.";
+  ASSERT_TRUE(server.send(";schdiv;gossip;echdiv;" + gossip + "\r\n;tchudiv;Marker two.\r\n"));
+  ASSERT_TRUE(speech.wait_spoken("Marker two.")) << speech.spoken();
+  EXPECT_EQ(count_of(speech.spoken(), "gossip: " + gossip), 1) << speech.spoken();
+  client.key("alt+Right");
+  EXPECT_TRUE(wait_until([&] { return count_of(speech.spoken(), "gossip: " + gossip) == 2; }, 30)) << speech.spoken();
+  client.key("alt+shift+End");
+  EXPECT_TRUE(wait_until([&] { return count_of(speech.spoken(), gossip) == 3; }, 30)) << speech.spoken();
+  EXPECT_NE(speech.spoken().find("bottom: "), std::string::npos) << speech.spoken();
 
   // Off: nothing more is spoken until it is on again.
   client.enter("//speech off");
@@ -185,4 +207,37 @@ TEST(Speech, NoServiceSaysSoOnceAndIsReachedWhenItStarts)
   ASSERT_TRUE(speech->wait_ready()) << "speech-dispatcher did not start";
   client.key("ctrl+shift+l");
   EXPECT_TRUE(speech->wait_spoken("no ping measured yet")) << speech->spoken() << client.log();
+}
+
+TEST(Speech, PopupTextOnlyWhileThePopupIsOpen)
+{
+  if (!test_have_display() || !e2e_have_xdotool())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  if (speech_dispatcher_path().empty())
+    GTEST_SKIP() << "needs speech-dispatcher";
+  capturing_speech_service speech;
+  ASSERT_TRUE(speech.wait_ready()) << "speech-dispatcher did not start";
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  e2e_options options;
+  options.environment["SPEECHD_ADDRESS"] = "unix_socket:" + speech.socket_path();
+  options.environment["XDG_RUNTIME_DIR"] = speech.runtime_dir();
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started, options));
+  e2e_client &client = *started;
+  ASSERT_NO_FATAL_FAILURE(log_in_character(client, server, "Tester"));
+  client.enter("//speech on");
+  ASSERT_TRUE(speech.wait_spoken("Speech on")) << client.log();
+
+  // Popups start closed: their text is not spoken.
+  ASSERT_TRUE(server.send_record("window_create", "Quest Log\nQuest Log\n40 8\n\n"));
+  ASSERT_TRUE(server.send(";sdivert;Quest Log;edivert;Find the lost whetstone\r\n;tundivert;Main one.\r\n"));
+  ASSERT_TRUE(speech.wait_spoken("Main one.")) << speech.spoken();
+  EXPECT_EQ(speech.spoken().find("whetstone"), std::string::npos) << speech.spoken();
+
+  // Open (Ctrl+1; the client tells the server): spoken with the popup's name.
+  client.key("ctrl+1");
+  ASSERT_TRUE(server.wait_line_containing("mclwindow open Quest Log")) << server.problem();
+  ASSERT_TRUE(server.send(";sdivert;Quest Log;edivert;Ring the great bell\r\n;tundivert;Main two.\r\n"));
+  EXPECT_TRUE(speech.wait_spoken("Quest Log: Ring the great bell")) << speech.spoken();
+  EXPECT_TRUE(speech.wait_spoken("Main two.")) << speech.spoken();
 }

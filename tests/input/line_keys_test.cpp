@@ -236,6 +236,40 @@ TEST(LineKeys, SpeechKeysAreCtrlShiftLettersOfTheirOwn)
   EXPECT_EQ(press(key('S', true, true)).kind, KEY_FREEZE);
 }
 
+TEST(LineKeys, AltArrowsAndPagingKeysReview)
+{
+  const struct {
+    int code;
+    line_key_review review;
+    line_key_action_kind without_alt;  // the same key without Alt keeps its meaning
+  } rows[] = {
+      {WXK_UP, REVIEW_KEY_LINE_UP, KEY_HISTORY_UP},        {WXK_DOWN, REVIEW_KEY_LINE_DOWN, KEY_HISTORY_DOWN},
+      {WXK_PAGEUP, REVIEW_KEY_PAGE_UP, KEY_HOLD_SCROLL_UP}, {WXK_PAGEDOWN, REVIEW_KEY_PAGE_DOWN, KEY_SCROLL_DOWN},
+      {WXK_HOME, REVIEW_KEY_TOP, KEY_HOME},                 {WXK_END, REVIEW_KEY_BOTTOM, KEY_END},
+  };
+  line_key_context selected = logged_in();
+  selected.whole_text_selected = true;
+  selected.cmd_pushthrough = true;
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.code);
+    for (bool shift : {false, true}) {
+      line_key_action a = press(key(r.code, false, shift, true), selected);
+      EXPECT_EQ(a.kind, KEY_REVIEW);
+      EXPECT_EQ(a.review, r.review);
+      EXPECT_EQ(a.channel_tab, shift);
+    }
+    EXPECT_EQ(press(key(r.code)).kind, r.without_alt);
+    // With Ctrl as well it is not a review key.
+    EXPECT_NE(press(key(r.code, true, false, true)).kind, KEY_REVIEW);
+  }
+  line_key_action turn = press(key(WXK_RIGHT, false, false, true));
+  EXPECT_EQ(turn.kind, KEY_REVIEW);
+  EXPECT_EQ(turn.review, REVIEW_KEY_CHANNELS);
+  EXPECT_NE(press(key(WXK_RIGHT, false, true, true)).kind, KEY_REVIEW);
+  // The number pad's keys still walk with Alt held.
+  EXPECT_EQ(press(key(WXK_NUMPAD_UP, false, false, true)).kind, KEY_WALK);
+}
+
 TEST(LineKeys, CtrlDigitsTogglePopupsAndCtrlShiftDigitsTheBars)
 {
   struct row {

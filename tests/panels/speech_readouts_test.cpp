@@ -60,3 +60,55 @@ TEST(SpeechReadouts, GroupExitsAreaAndTime)
     EXPECT_EQ(speech_readout_time(sky), t.said);
   }
 }
+
+TEST(SpeechReadouts, HealthSpokenWhenItFallsByTheChosenShare)
+{
+  // Most health 150, 10 percent: a fall of 15 points from the highest value
+  // since it was last spoken.
+  const struct {
+    int hp;
+    int percent;
+    const char *said;
+  } steps[] = {
+      {-1, 10, ""},                    // not known yet
+      {150, 10, ""},                   // the first value is only noted
+      {140, 10, ""},                   // 10 down
+      {136, 10, ""},                   // 14 down in two steps
+      {135, 10, "health 135 of 150"},  // 15 down from 150
+      {125, 10, ""},                   // counted from 135 now
+      {145, 10, ""},                   // healing: counted from 145
+      {131, 10, ""},
+      {130, 10, "health 130 of 150"},
+      {100, 0, ""},                    // switched off
+      {90, 10, ""},                    // 10 down from 100 (the value seen while off)
+      {85, 10, "health 85 of 150"},
+  };
+  speech_change_watch watch;
+  for (const auto &s : steps)
+    EXPECT_EQ(watch.health(s.hp, 150, s.percent), s.said) << s.hp << " " << s.percent;
+  // A most of 0 says nothing and forgets the value.
+  EXPECT_EQ(watch.health(10, 0, 10), "");
+  EXPECT_EQ(watch.health(5, 150, 1), "");
+}
+
+TEST(SpeechReadouts, AreaSpokenWhenItChanges)
+{
+  const struct {
+    const char *name;
+    bool on;
+    const char *said;
+  } steps[] = {
+      {"", true, ""},                                  // not known yet
+      {"The Old Forest", true, ""},                    // the first name is only noted
+      {"The Old Forest", true, ""},
+      {"Riverside", true, "area: Riverside"},
+      {"", true, ""},                                  // not known: ignored
+      {"Riverside", true, ""},
+      {"Hills", false, ""},                            // off: noted only
+      {"Hills", true, ""},
+      {"Market", true, "area: Market"},
+  };
+  speech_change_watch watch;
+  for (const auto &s : steps)
+    EXPECT_EQ(watch.area(s.name, s.on), s.said) << s.name;
+}

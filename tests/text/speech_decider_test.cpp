@@ -84,6 +84,31 @@ TEST(SpeechDecider, ChannelLinesHaveTheChannelNameFirst)
   EXPECT_EQ(drain(d), (std::vector<std::string>{"gossip: Anna: hello all", "Bo: hi"}));
 }
 
+TEST(SpeechDecider, PopupTextOnlyWhileThePopupIsOpenAndClientLinesQueue)
+{
+  speech_decider d;
+  d.set_enabled(true);
+  const struct {
+    const char *popup;
+    bool open;
+    const char *text;
+  } runs[] = {
+      {"score", false, "Level 12\n"},       // closed: not spoken
+      {"score", true, "Level 13\nGold: 40\n"},
+      {"map", true, "\x1b[1m#.#\x1b[0m\n"}, // nothing worth saying
+      {"map", false, "You are here\n"},
+  };
+  for (const auto &r : runs)
+    d.popup_text(r.popup, r.open, r.text, std::strlen(r.text));
+  d.client_line("area: Riverside");
+  EXPECT_EQ(drain(d), (std::vector<std::string>{"score: Level 13", "score: Gold: 40", "area: Riverside"}));
+  d.set_enabled(false);
+  drain(d);
+  d.client_line("area: Hills");
+  d.popup_text("score", true, "Level 14\n", 9);
+  EXPECT_TRUE(drain(d).empty());
+}
+
 TEST(SpeechDecider, BurstBeyondTheQueueIsSummarised)
 {
   speech_decider d(50);
