@@ -266,7 +266,7 @@ TEST_F(AutomationWindow, ThePreferencesWindowOpensIt)
   choose(MENU_PREFERENCES_WINDOW);
   vesk_preferences_window *prefs = preferences_window_shown();
   ASSERT_NE(prefs, nullptr);
-  ASSERT_EQ(prefs->book()->GetPageText(4), "Automation");
+  ASSERT_EQ(prefs->book()->GetPageText(prefs->book()->GetPageCount() - 1), "Automation");
   wxButton *b =
       dynamic_cast<wxButton *>(wxWindow::FindWindowByName("Edit aliases, macros and triggers...", prefs));
   ASSERT_NE(b, nullptr);
