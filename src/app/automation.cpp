@@ -93,7 +93,7 @@ void apply_effects(vesk_mw &mw, automation_state &s, const trigger_effects &fx)
     // text (a hidden line's segment holds only its colour codes); a line a
     // "speak" trigger matched is said below instead.
     if (!seg.spoken)
-      mw.speech_main_text(seg.raw.data(), (int)seg.raw.size());
+      mw.speech_display_text(display, seg.raw.data(), (int)seg.raw.size());
   }
   // Said at once, ahead of the lines waiting to be read; nothing while
   // speech is off.
