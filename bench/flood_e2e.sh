@@ -15,7 +15,9 @@
 # Usage: bench/flood_e2e.sh [MB [runs]]      (default 100 MB, 3 runs)
 #        bench/flood_e2e.sh --smoke          (1 MB, 1 run, no yardstick)
 # Expects build/ (or $OMBRITH_BUILD_DIR) with ombrith and ombrith-demo-server;
-# $OMBRITH_FLOOD_CLIENT measures another client binary. Needs xvfb-run and
+# $OMBRITH_FLOOD_CLIENT measures another client binary; with
+# $OMBRITH_FLOOD_PERF=FILE the client is profiled during the flood with
+# `perf record -g` into FILE (one run). Needs xvfb-run and
 # xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,16 +68,17 @@ cat > "$home/Library/Ombrith/ombrith.cfg" <<CFG
   <connect_port>$port</connect_port>
 </system_config_list>
 CFG
-HOME="$home" "$client_binary" >/dev/null 2>&1 &
+HOME="$home" "$client_binary" >"$work/client.out" 2>&1 &
 client=$!
 
 # Waits for an event line starting with $1; the line is left in $event.
 event=""
 wait_event() {
-  while IFS= read -r -t 60 event <&"$server_out"; do
+  while IFS= read -r -t 120 event <&"$server_out"; do
     case "$event" in "$1"*) return 0 ;; esac
   done
-  echo "flood_e2e: no '$1' from the server" >&2
+  echo "flood_e2e: no '$1' from the server; the client's output:" >&2
+  tail -20 "$work/client.out" >&2
   return 1
 }
 wait_event connected
@@ -92,6 +95,12 @@ sleep 2
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$client/status"; }
 cpu_ns() { cat /proc/"$client"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
 rss0=$(rss_kib)
+perf_pid=""
+if [ -n "${OMBRITH_FLOOD_PERF:-}" ]; then
+  perf record -F 1999 -g -p "$client" -o "$OMBRITH_FLOOD_PERF" >/dev/null 2>&1 &
+  perf_pid=$!
+  sleep 1
+fi
 c0=$(cpu_ns)
 t0=$(date +%s.%N)
 echo "flood $bytes" >&"$server_in"
@@ -101,6 +110,10 @@ wait_event "line mclstatus"
 t1=$(date +%s.%N)
 c1=$(cpu_ns)
 rss1=$(rss_kib)
+if [ -n "$perf_pid" ]; then
+  kill -INT "$perf_pid"
+  wait "$perf_pid" || true
+fi
 echo quit >&"$server_in"
 awk -v b="$bytes" -v t0="$t0" -v t1="$t1" -v c="$((c1 - c0))" -v r0="$rss0" -v r1="$rss1" \
   'BEGIN { mb = b / 1e6; s = t1 - t0; printf "%.1f %.5f %.1f %.1f %.3f\n", mb / s, c / 1e9 / mb, r0 / 1024, r1 / 1024, s }'
@@ -122,7 +135,7 @@ INNER
 chmod +x "$work/measure.sh"
 
 echo "flood_e2e: $mb MB of coloured text, $runs run(s), client $client_binary"
-xvfb-run -a -s "-screen 0 1920x1200x24" "$work/measure.sh"
+xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$work/measure.sh"
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 printf "median: %s MB/s  %s CPU s/MB  RSS %s MiB before, %s MiB after\n" \
   "$(cut -d' ' -f1 "$work/results" | median)" "$(cut -d' ' -f2 "$work/results" | median)" \

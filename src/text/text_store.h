@@ -272,6 +272,10 @@ protected:
   int layout_offset;
   int open_width;         // pixel width of the line being filled
   int open_unwrappable;   // its first character alone fills the width
+  // The width of every printable character (32-126) when they are all the
+  // same, else 0; such text is laid out without adding up its widths.
+  int uniform_width;
+  int wrap_open_line_uniform();
 };
 
 #endif
