@@ -183,11 +183,16 @@ void vesk_textctrl_store::append_text(const char *text, int length)
   }
 
   std::lock_guard<std::mutex> lock(store_mutex);
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  // The usual run of received text: printable characters, perhaps ended by
+  // a newline. It is stored as it is, and its layout needs no width check.
+  const bool printable = length > skip && all_printable(p + skip, length - 1 - skip) &&
+                         (p[length - 1] == '\n' || (p[length - 1] >= 32 && p[length - 1] <= 126));
   // An upper bound of what the text becomes: a tab turns into at most eight
   // spaces, every other byte into one.
   const int cap = max_run + skip;
   int bound = length;
-  if (std::memchr(text, '\t', (size_t)length))
+  if (!printable && std::memchr(text, '\t', (size_t)length))
     for (int i = 0; i < length && bound < cap; ++i)
       bound += text[i] == '\t' ? 7 : 0;
   if (bound > cap)
@@ -196,10 +201,15 @@ void vesk_textctrl_store::append_text(const char *text, int length)
   vesk_textctrl_chunk *chunk = nullptr;
   char *out = reserve_text(bound, &chunk);
   int n = 0;
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
   // Most text holds no tab, carriage return or byte 128-255: it is stored
   // as it is.
-  if (length <= cap && stored_unchanged(p, length)) {
+  if (printable && length <= cap) {
+    std::memcpy(out, text, (size_t)length);
+    n = length;
+    column = p[length - 1] == '\n' ? 0 : column + (length - skip);
+    if (skip > 0 && p[length - 1] != '\n')
+      column = length - skip;
+  } else if (length <= cap && stored_unchanged(p, length)) {
     std::memcpy(out, text, (size_t)length);
     n = length;
     const void *newline = memrchr(text, '\n', (size_t)length);
@@ -242,7 +252,7 @@ void vesk_textctrl_store::append_text(const char *text, int length)
   }
 
   if (!layout_suspended) {
-    layout_text(chunks.size() - 1, from + skip, from + n);
+    layout_text(chunks.size() - 1, from + skip, from + n, printable);
   } else if (stored_bytes > (long long)max_lines * bytes_per_line_bound) {
     // Text held back for too long is laid out anyway, so that it can be
     // dropped like any other.
@@ -409,7 +419,7 @@ int vesk_textctrl_store::wrap_open_line_uniform()
 }
 
 // Cuts the bytes [from, to) of a chunk into lines.
-void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to)
+void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to, bool printable)
 {
   const vesk_textctrl_chunk &chunk = chunks[chunk_index];
   const uint64_t number = first_chunk + chunk_index;
@@ -444,7 +454,7 @@ void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to)
         i = stop;
         continue;
       }
-      if (uniform_width > 0 && all_printable(t + i, stop - i)) {
+      if (uniform_width > 0 && (printable || all_printable(t + i, stop - i))) {
         // Every character is uniform_width wide: the one that reaches the
         // width (if any) is found by arithmetic.
         const int w = uniform_width;

@@ -241,7 +241,8 @@ public:
 protected:
   // Layout of the chunks from (layout_chunk, layout_offset) to the end.
   void layout_pending();
-  void layout_text(size_t chunk_index, int from, int to);
+  // printable: the bytes are known to be printable characters and newlines.
+  void layout_text(size_t chunk_index, int from, int to, bool printable = false);
   void start_line(uint64_t chunk, int offset);
   void end_open_line(int ends_with_newline);
   void wrap_open_line();
