@@ -120,22 +120,18 @@ awk -v b="$bytes" -v t0="$t0" -v t1="$t1" -v c="$((c1 - c0))" -v r0="$rss0" -v r
 INNER
 chmod +x "$work/run_once.sh"
 
-cat > "$work/measure.sh" <<INNER
-#!/usr/bin/env bash
-set -euo pipefail
-bytes=\$(( $mb * 1000000 ))
-for run in \$(seq $runs); do
-  line=\$("$work/run_once.sh" "$client_binary" "$server_binary" "\$bytes" "$work")
-  set -- \$line
-  printf "run %d: %6.1f MB/s  %.5f CPU s/MB  RSS %.1f MiB before, %.1f MiB after (+%.1f)  %.3f s\n" \
-    "\$run" "\$1" "\$2" "\$3" "\$4" "\$(awk -v a="\$3" -v b="\$4" 'BEGIN { print b - a }')" "\$5"
-  echo "\$line" >> "$work/results"
-done
-INNER
-chmod +x "$work/measure.sh"
-
 echo "flood_e2e: $mb MB of coloured text, $runs run(s), client $client_binary"
-xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$work/measure.sh"
+# Each run has a virtual X display of its own, as a player's session would:
+# the toolkit keeps what it learnt about the display's visuals on the
+# display, so a second client on the same one would start differently.
+bytes=$(( mb * 1000000 ))
+for run in $(seq "$runs"); do
+  line=$(xvfb-run -a -s "-screen 0 1920x1200x24" "$work/run_once.sh" "$client_binary" "$server_binary" "$bytes" "$work")
+  set -- $line
+  printf "run %d: %6.1f MB/s  %.5f CPU s/MB  RSS %.1f MiB before, %.1f MiB after (+%.1f)  %.3f s\n" \
+    "$run" "$1" "$2" "$3" "$4" "$(awk -v a="$3" -v b="$4" 'BEGIN { print b - a }')" "$5"
+  echo "$line" >> "$work/results"
+done
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 printf "median: %s MB/s  %s CPU s/MB  RSS %s MiB before, %s MiB after\n" \
   "$(cut -d' ' -f1 "$work/results" | median)" "$(cut -d' ' -f2 "$work/results" | median)" \
