@@ -66,6 +66,11 @@ TEST_F(Store, TabsExpandToTheNextMultipleOfEight)
   store.AppendRawText("ab");
   store.AppendRawText("\tx");
   EXPECT_EQ(line_text(store, 0), "ab      x");
+  // Also after the newlines a cleared store's first text begins with.
+  store.Clear();
+  store.AppendRawText("\n\nab");
+  store.AppendRawText("\tx");
+  EXPECT_EQ(line_text(store, 0), "ab      x");
 }
 
 TEST_F(Store, HighBytesUseTheLookupTable)
