@@ -41,13 +41,13 @@ const long long FLOOD_REFRESH_USEC = 100000;
 // Tells the main window that its game socket became readable (or failed).
 class socket_watch_handler : public wxEventLoopSourceHandler {
 public:
-  explicit socket_watch_handler(vesk_mw *w) : window(w) {}
+  void set_window(vesk_mw *w) { window = w; }
   void OnReadWaiting() override { window->socket_readable(); }
   void OnWriteWaiting() override {}
   void OnExceptionWaiting() override { window->socket_readable(); }
 
 private:
-  vesk_mw *window;
+  vesk_mw *window = nullptr;
 };
 
 long long monotonic_usec()
@@ -220,10 +220,11 @@ void vesk_mw::watch_socket(bool on)
   wxEventLoopBase *loop = wxEventLoopBase::GetActive();
   if (!loop)
     return;
-  static socket_watch_handler *handler = nullptr;
-  if (!handler)
-    handler = new socket_watch_handler(this);
-  read_watch = loop->AddSourceForFD(game_socket.socket.fd, handler, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION);
+  // One handler serves whichever window installs the watch (there is one
+  // window with one game socket at a time).
+  static socket_watch_handler handler;
+  handler.set_window(this);
+  read_watch = loop->AddSourceForFD(game_socket.socket.fd, &handler, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION);
 }
 
 // The watch is removed at once (a readable socket would otherwise call
