@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/utils.h>
 
 #include "app/automation.h"
@@ -23,8 +25,8 @@
 
 namespace {
 
-// Bytes asked for per read.
-enum { READ_BLOCK_SIZE = 10000 };
+// Bytes asked for per read: one whole TLS record.
+enum { READ_BLOCK_SIZE = 16384 };
 // Milliseconds allowed for the TCP connect and, again, for the TLS handshake.
 enum { CONNECT_TIMEOUT_MS = 5000 };
 // A slice of reading ends after this long or this many bytes, so that a
@@ -35,6 +37,18 @@ enum { READ_SLICE_BYTES = 1 << 20 };
 // While slices follow each other, the received text is redrawn at most this
 // often (drawing every slice would cost a good part of the reading speed).
 const long long FLOOD_REFRESH_USEC = 100000;
+
+// Tells the main window that its game socket became readable (or failed).
+class socket_watch_handler : public wxEventLoopSourceHandler {
+public:
+  void set_window(vesk_mw *w) { window = w; }
+  void OnReadWaiting() override { window->socket_readable(); }
+  void OnWriteWaiting() override {}
+  void OnExceptionWaiting() override { window->socket_readable(); }
+
+private:
+  vesk_mw *window = nullptr;
+};
 
 long long monotonic_usec()
 {
@@ -124,6 +138,7 @@ void vesk_mw::socket_disconnect(const char *message)
   if (!message)
     message = "";
   VESK_LOG(2, "vesk_mw::socket_disconnect() - %s\n", message);
+  watch_socket(false);
   game_socket.disconnect_close();
   // An intended end is not a lost connection: the handler must not report
   // it a second time.
@@ -193,6 +208,38 @@ void vesk_mw::socket_handler()
   write_outgoing();
 }
 
+void vesk_mw::watch_socket(bool on)
+{
+  if (!on) {
+    delete read_watch;
+    read_watch = nullptr;
+    return;
+  }
+  if (read_watch || !connect_state || !socket_is_connected() || game_socket.socket.fd < 0)
+    return;
+  wxEventLoopBase *loop = wxEventLoopBase::GetActive();
+  if (!loop)
+    return;
+  // One handler serves whichever window installs the watch (there is one
+  // window with one game socket at a time).
+  static socket_watch_handler handler;
+  handler.set_window(this);
+  read_watch = loop->AddSourceForFD(game_socket.socket.fd, &handler, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION);
+}
+
+// The watch is removed at once (a readable socket would otherwise call
+// again on every pass of the event loop and keep drawing and idle time
+// from ever coming); the reading itself happens at idle time, as for any
+// other slice.
+void vesk_mw::socket_readable()
+{
+  watch_socket(false);
+  if (connect_state && !read_more_pending) {
+    read_more_pending = 1;
+    wxWakeUpIdle();
+  }
+}
+
 void vesk_mw::continue_reading()
 {
   read_more_pending = 0;
@@ -236,10 +283,13 @@ long vesk_mw::read_slice(bool continuing)
     bytes += taken;
     budget_used = !unprocessed_input.empty();
   }
+  bool drained = false;
   while (connect_state && !budget_used) {
     int n = game_socket.nonblocking_read(block, READ_BLOCK_SIZE);
-    if (n == 0)
+    if (n == 0) {
+      drained = true;
       break;
+    }
     if (n < 0) {
       connection_lost(game_socket.read_error != 0 ? "Connection to server lost." : "Connection closed by server.");
       connect_state = 0;
@@ -265,6 +315,9 @@ long vesk_mw::read_slice(bool continuing)
     read_more_pending = 1;
     wxWakeUpIdle();
   }
+  // Nothing more to read for now: the next data wakes the reader.
+  if (drained && connect_state)
+    watch_socket(true);
   return bytes;
 }
 

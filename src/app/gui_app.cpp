@@ -75,6 +75,18 @@ void vesk_parse_command_line(int argc, const char *const *argv)
   }
 }
 
+namespace {
+bool gl_probe_setting_ours = false;
+}
+
+void vesk_gui_app_skip_gl_probe()
+{
+  if (std::getenv("GDK_GL"))
+    return;
+  setenv("GDK_GL", "disable", 1);
+  gl_probe_setting_ours = true;
+}
+
 int vesk_gui_app_boot_config_directory()
 {
   if (vesk_client_get_config_directory_path())
@@ -90,6 +102,10 @@ int vesk_gui_app_boot_config_directory()
 bool vesk_gui_app::OnInit()
 {
   vesk_gui_app_boot_config_directory();
+  if (gl_probe_setting_ours) {
+    unsetenv("GDK_GL");
+    gl_probe_setting_ours = false;
+  }
 
   Buffer log_name;
   const char *dir = vesk_client_get_config_directory_path();

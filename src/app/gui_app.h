@@ -31,6 +31,14 @@ extern char bootloader_version[257];
 // and ends the process with status 1 when there is none.
 int vesk_gui_app_boot_config_directory();
 
+// The window draws its own bitmaps and never uses OpenGL; the toolkit would
+// otherwise load the GL driver at start (tens of MiB resident on a display
+// that has not told it yet which visuals suit GL). Called before the
+// toolkit starts; the player's own GDK_GL setting is kept, and the setting
+// is taken back from the environment once the toolkit has read it, so that
+// programs the client starts (the URL opener) do not inherit it.
+void vesk_gui_app_skip_gl_probe();
+
 // Reads the launcher's arguments ("-l version", "-n") into bootloader_version.
 void vesk_parse_command_line(int argc, const char *const *argv);
 

@@ -14,5 +14,6 @@ int main(int argc, char **argv)
   // a missing HOME is reported the same way with or without a display.
   if (!vesk_gui_app_boot_config_directory())
     return 1;
+  vesk_gui_app_skip_gl_probe();
   return wxEntry(argc, argv);
 }

@@ -237,6 +237,7 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
 
 vesk_mw::~vesk_mw()
 {
+  watch_socket(false);
   main_timer.Stop();
   speech_shutdown();
   ping_timer.Stop();

@@ -27,6 +27,7 @@
 #include "text/text_search.h"
 #include "util/buffer.h"
 
+class wxEventLoopSource;
 class vesk_input_window;
 class vesk_bitmap;
 class wxDC;
@@ -591,6 +592,11 @@ public:
   // at idle time; when the received text was last redrawn.
   long long received_bytes = 0;
   int read_more_pending = 0;
+  // Set while the reader has found the socket empty: the event loop watches
+  // it and the next data is read at once, not at the next tick.
+  wxEventLoopSource *read_watch = nullptr;
+  void watch_socket(bool on);
+  void socket_readable();
   long long received_refresh_usec = 0;
   // While a slice reads: when its time is up (the demultiplexer stops
   // between records then); 0 outside slices. Bytes read but not yet

@@ -39,6 +39,20 @@ struct text_run {
       length = 0;
     }
   }
+  // Bytes that need no decision, copied as a block.
+  void add_span(const unsigned char *p, int n)
+  {
+    while (n > 0) {
+      int room = vesk_stream_demux::TEXT_RUN_SIZE - length;
+      int k = n < room ? n : room;
+      std::memcpy(text + length, p, (size_t)k);
+      length += k;
+      p += k;
+      n -= k;
+      if (length >= vesk_stream_demux::TEXT_RUN_SIZE)
+        flush();
+    }
+  }
   void add(char c)
   {
     text[length++] = c;
@@ -46,6 +60,19 @@ struct text_run {
       flush();
   }
 };
+
+// The bytes that end plain text: a record's semicolon, the bell, telnet IAC.
+struct special_bytes {
+  bool table[256];
+  special_bytes() : table()
+  {
+    table[(unsigned char)';'] = true;
+    table[vesk_stream_demux::BEL] = true;
+    table[vesk_stream_demux::TELNET_IAC] = true;
+  }
+};
+const special_bytes special;
+const bool *const text_special = special.table;
 
 } // namespace
 
@@ -57,6 +84,15 @@ int vesk_stream_demux::process_socket_data(const char *data, int count)
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(data);
 
   for (int i = 0; i < count; ++i) {
+    if (state == STATE_TEXT && !text_special[bytes[i]]) {
+      // Plain text up to the next byte that means something to the machine.
+      int j = i + 1;
+      while (j < count && !text_special[bytes[j]])
+        ++j;
+      run.add_span(bytes + i, j - i);
+      i = j - 1;
+      continue;
+    }
     unsigned char b = bytes[i];
     switch (state) {
     case STATE_TEXT:

@@ -393,6 +393,12 @@ int vesk_tcp_socket::ssl_try_connect(int blocking, int timeout_ms)
       failure = "Error in vesk_tcp_socket::ssl_try_connect(), set_fd failed?";
     else
       peer_name_checked = ssl_set_server_name(ssl, server_name) ? 1 : 0;
+    if (!failure) {
+      // Records are read from the socket several at a time: a flood then
+      // costs one read call per few records instead of two per record.
+      SSL_set_read_ahead(ssl, 1);
+      SSL_set_default_read_buffer_len(ssl, 64 * 1024);
+    }
   }
   if (failure) {
     library_code_notify(failure, 2, 0);

@@ -1,6 +1,7 @@
 #include "text/ansi_interpreter.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -27,6 +28,14 @@ struct plain_byte_table {
   }
 };
 constexpr plain_byte_table plain_bytes;
+
+// True when all eight bytes of x are printable ASCII (32-126): a byte below
+// 32 or above 126 sets its high bit in one of the two terms.
+inline bool all_printable8(uint64_t x)
+{
+  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  return !(((x - 32 * ones) & ~x & highs) | (((x + ones) | x) & highs));
+}
 
 }  // namespace
 
@@ -131,6 +140,14 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
       if (end > length)
         end = length;
       int j = i + 1;
+      // Eight printable characters at a time, then byte by byte.
+      while (j + 8 <= end) {
+        uint64_t x;
+        std::memcpy(&x, p + j, 8);
+        if (!all_printable8(x))
+          break;
+        j += 8;
+      }
       while (j < end && plain_bytes.plain[p[j]])
         ++j;
       std::memcpy(segment + n, p + i, (size_t)(j - i));
@@ -269,6 +286,10 @@ void vesk_ansi_interpreter::process_ansi_code(int code)
 
 void vesk_ansi_interpreter::process_ansi_color()
 {
+  // Nothing changed since the last colour given to the store (the common
+  // case at the end of every line); what was applied was a valid colour.
+  if (sgr_flags == applied_flags && sgr_color == applied_color)
+    return;
   int group = ansi_group_for_code(sgr_color);
   if (group < 0) {
     VESK_LOG(2, "error in vesk_ansi_display::process_ansi_color() - bad color '%d'?\n", sgr_color);

@@ -49,6 +49,25 @@ bool stored_unchanged(const unsigned char *p, int n)
   return !std::memchr(p, '\t', (size_t)n) && !std::memchr(p, '\r', (size_t)n);
 }
 
+// True when every byte is a printable ASCII character (32-126), the bytes
+// whose widths uniform_width stands for; eight bytes at a time.
+bool all_printable(const unsigned char *p, int n)
+{
+  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    // A byte below 32, or one above 126, sets its high bit here.
+    if (((x - 32 * ones) & ~x & highs) | (((x + ones) | x) & highs))
+      return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] < 32 || p[i] > 126)
+      return false;
+  return true;
+}
+
 bool in_block(const char *p, const char *block)
 {
   uintptr_t a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(block);
@@ -66,7 +85,7 @@ vesk_textctrl_store::vesk_textctrl_store()
       owner(nullptr), first_chunk(0), first_chunk_offset(0), block_pos(nullptr), block_end(nullptr),
       stored_bytes(0), dropped_total(0), max_lines(default_max_lines), layout_suspended(0),
       layout_origin_chunk(0), layout_origin_offset(0), layout_chunk(0), layout_offset(0), open_width(0),
-      open_unwrappable(0)
+      open_unwrappable(0), uniform_width(0)
 {
   std::memset(char_width, 0, sizeof(char_width));
   lines.push_back(vesk_textctrl_line{0, 0, 0, 0});
@@ -164,11 +183,16 @@ void vesk_textctrl_store::append_text(const char *text, int length)
   }
 
   std::lock_guard<std::mutex> lock(store_mutex);
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  // The usual run of received text: printable characters, perhaps ended by
+  // a newline. It is stored as it is, and its layout needs no width check.
+  const bool printable = length > skip && all_printable(p + skip, length - 1 - skip) &&
+                         (p[length - 1] == '\n' || (p[length - 1] >= 32 && p[length - 1] <= 126));
   // An upper bound of what the text becomes: a tab turns into at most eight
   // spaces, every other byte into one.
   const int cap = max_run + skip;
   int bound = length;
-  if (std::memchr(text, '\t', (size_t)length))
+  if (!printable && std::memchr(text, '\t', (size_t)length))
     for (int i = 0; i < length && bound < cap; ++i)
       bound += text[i] == '\t' ? 7 : 0;
   if (bound > cap)
@@ -177,10 +201,15 @@ void vesk_textctrl_store::append_text(const char *text, int length)
   vesk_textctrl_chunk *chunk = nullptr;
   char *out = reserve_text(bound, &chunk);
   int n = 0;
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
   // Most text holds no tab, carriage return or byte 128-255: it is stored
   // as it is.
-  if (length <= cap && stored_unchanged(p, length)) {
+  if (printable && length <= cap) {
+    std::memcpy(out, text, (size_t)length);
+    n = length;
+    column = p[length - 1] == '\n' ? 0 : column + (length - skip);
+    if (skip > 0 && p[length - 1] != '\n')
+      column = length - skip;
+  } else if (length <= cap && stored_unchanged(p, length)) {
     std::memcpy(out, text, (size_t)length);
     n = length;
     const void *newline = memrchr(text, '\n', (size_t)length);
@@ -223,7 +252,7 @@ void vesk_textctrl_store::append_text(const char *text, int length)
   }
 
   if (!layout_suspended) {
-    layout_text(chunks.size() - 1, from + skip, from + n);
+    layout_text(chunks.size() - 1, from + skip, from + n, printable);
   } else if (stored_bytes > (long long)max_lines * bytes_per_line_bound) {
     // Text held back for too long is laid out anyway, so that it can be
     // dropped like any other.
@@ -283,6 +312,13 @@ void vesk_textctrl_store::wrap_open_line()
 {
   const int W = view_width;
   for (;;) {
+    if (uniform_width > 0) {
+      const int r = wrap_open_line_uniform();
+      if (r == 0)
+        return;
+      if (r > 0)
+        continue;
+    }
     const vesk_textctrl_line &line = lines.back();
     size_t c = (size_t)(line.chunk - first_chunk);
     int offset = line.offset;
@@ -321,8 +357,69 @@ void vesk_textctrl_store::wrap_open_line()
   }
 }
 
+// wrap_open_line for a font whose printable characters all have the same
+// width, without adding up widths character by character: the character
+// that reaches the width is at a known index, and the cut goes after the
+// last space before it. 1: the line was cut (look again); 0: nothing to
+// cut; -1: the line holds other bytes before that index (the caller adds up
+// the widths instead).
+int vesk_textctrl_store::wrap_open_line_uniform()
+{
+  const int W = view_width;
+  const int w = uniform_width;
+  const vesk_textctrl_line &line = lines.back();
+  // The index of the character whose right edge reaches W.
+  const int hit = W <= w ? 0 : (W + w - 1) / w - 1;
+  if (line.length <= hit) {
+    // Too short to reach the width: check that the widths are all w.
+    int seen = 0;
+    bool printable = true;
+    for_each_line_piece((int)lines.size() - 1, [&](const char *text, int n, const vesk_textctrl_chunk &) {
+      printable = printable && all_printable(reinterpret_cast<const unsigned char *>(text), n);
+      seen += n;
+    });
+    if (!printable)
+      return -1;
+    open_width = seen * w;
+    return 0;
+  }
+  size_t c = (size_t)(line.chunk - first_chunk);
+  int offset = line.offset;
+  int index = 0, space = -1;
+  // Up to and including the hit character.
+  int left = hit + 1;
+  while (left > 0 && c < chunks.size()) {
+    const vesk_textctrl_chunk &chunk = chunks[c];
+    int n = chunk.length - offset;
+    if (n > left)
+      n = left;
+    const unsigned char *t = reinterpret_cast<const unsigned char *>(chunk.text) + offset;
+    if (!all_printable(t, n))
+      return -1;
+    // Spaces count only before the hit character.
+    const int before = left == n ? n - 1 : n;
+    if (before > 0) {
+      const void *sp = memrchr(t, ' ', (size_t)before);
+      if (sp)
+        space = index + (int)(static_cast<const unsigned char *>(sp) - t) + 1;
+    }
+    index += n;
+    left -= n;
+    ++c;
+    offset = 0;
+  }
+  if (space < 0 && hit == 0) {
+    // The first character alone fills the width: nothing to cut.
+    open_unwrappable = 1;
+    open_width = w;
+    return 0;
+  }
+  cut_open_line(space >= 0 ? space : hit);
+  return 1;
+}
+
 // Cuts the bytes [from, to) of a chunk into lines.
-void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to)
+void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to, bool printable)
 {
   const vesk_textctrl_chunk &chunk = chunks[chunk_index];
   const uint64_t number = first_chunk + chunk_index;
@@ -355,6 +452,29 @@ void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to)
         // The width only matters for wrapping.
         length += stop - i;
         i = stop;
+        continue;
+      }
+      if (uniform_width > 0 && (printable || all_printable(t + i, stop - i))) {
+        // Every character is uniform_width wide: the one that reaches the
+        // width (if any) is found by arithmetic.
+        const int w = uniform_width;
+        const int to_reach = W - width <= 0 ? 1 : (W - width + w - 1) / w;
+        if (stop - i < to_reach) {
+          width += (stop - i) * w;
+          length += stop - i;
+          i = stop;
+          continue;
+        }
+        i += to_reach;
+        length += to_reach;
+        width += to_reach * w;
+        line->length = (uint16_t)length;
+        open_width = width;
+        wrap_open_line();
+        line = &lines.back();
+        length = line->length;
+        width = open_width;
+        wrap = !open_unwrappable;
         continue;
       }
       while (i < stop) {
@@ -526,6 +646,10 @@ void vesk_textctrl_store::set_char_metrics(const int widths[256], int height)
     return;
   }
   std::memcpy(char_width, widths, sizeof(char_width));
+  uniform_width = char_width[32] > 0 ? char_width[32] : 0;
+  for (int c = 33; c <= 126; ++c)
+    if (char_width[c] != uniform_width)
+      uniform_width = 0;
   line_height = height;
   recalc_line_sizes();
 }

@@ -244,7 +244,8 @@ public:
 protected:
   // Layout of the chunks from (layout_chunk, layout_offset) to the end.
   void layout_pending();
-  void layout_text(size_t chunk_index, int from, int to);
+  // printable: the bytes are known to be printable characters and newlines.
+  void layout_text(size_t chunk_index, int from, int to, bool printable = false);
   void start_line(uint64_t chunk, int offset);
   void end_open_line(int ends_with_newline);
   void wrap_open_line();
@@ -275,6 +276,10 @@ protected:
   int layout_offset;
   int open_width;         // pixel width of the line being filled
   int open_unwrappable;   // its first character alone fills the width
+  // The width of every printable character (32-126) when they are all the
+  // same, else 0; such text is laid out without adding up its widths.
+  int uniform_width;
+  int wrap_open_line_uniform();
 };
 
 #endif

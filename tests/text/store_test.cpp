@@ -66,6 +66,11 @@ TEST_F(Store, TabsExpandToTheNextMultipleOfEight)
   store.AppendRawText("ab");
   store.AppendRawText("\tx");
   EXPECT_EQ(line_text(store, 0), "ab      x");
+  // Also after the newlines a cleared store's first text begins with.
+  store.Clear();
+  store.AppendRawText("\n\nab");
+  store.AppendRawText("\tx");
+  EXPECT_EQ(line_text(store, 0), "ab      x");
 }
 
 TEST_F(Store, HighBytesUseTheLookupTable)
@@ -121,6 +126,64 @@ TEST_F(Store, WrapAcrossColouredChunksKeepsColours)
   EXPECT_EQ(colour_at(store, 1, 0), 0x0000ff);
   EXPECT_EQ(store.line_ends_with_newline(0), 0);
   EXPECT_EQ(store.line_ends_with_newline(1), 1);
+}
+
+// A font whose printable characters all have one width is laid out by
+// arithmetic; the lines must be those of adding up the widths one by one.
+// The second store's font differs only in '~', which the text never holds,
+// so it takes the general path to the same result. Texts with control
+// bytes, tabs, long words and runs of spaces in many colours, at widths
+// from below one character to several lines' worth, appended in pieces
+// and laid out again at another width.
+TEST(StoreLayout, FixedWidthFontWrapsLikeAddingUpWidths)
+{
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const char *const words[] = {"a", "goblin", "hits", "you", "  ", "abcdefghijklmnopqrstuvwxyz0123", "\x1e",
+                               "\t", "x", "mana", "   ", "\x7f"};
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::string> pieces;
+    for (int p = 0; p < 60; ++p) {
+      std::string piece;
+      int n = 1 + (int)next(8);
+      for (int k = 0; k < n; ++k) {
+        piece += words[next(12)];
+        piece += next(4) == 0 ? "\n" : " ";
+      }
+      pieces.push_back(piece);
+    }
+    const int char_width = 1 + (int)next(12);
+    const int view_width = (int)next(400);
+    vesk_textctrl_store fixed, general;
+    int widths[256] = {};
+    for (int c = 32; c <= 126; ++c)
+      widths[c] = char_width;
+    widths[0x1e] = char_width + 3;
+    widths[0x7f] = 2;
+    fixed.view_width = general.view_width = view_width;
+    fixed.set_char_metrics(widths, 16);
+    widths[(unsigned char)'~'] = char_width + 1;
+    general.set_char_metrics(widths, 16);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+      vesk_color colour((int)(p * 40 % 256), 200, 100);
+      fixed.SetTextColor(colour, vesk_color(0, 0, 0));
+      general.SetTextColor(colour, vesk_color(0, 0, 0));
+      fixed.AppendRawText(pieces[p].c_str());
+      general.AppendRawText(pieces[p].c_str());
+    }
+    for (int relayout = 0; relayout < 2; ++relayout) {
+      ASSERT_EQ(all_lines(fixed), all_lines(general))
+          << "round " << round << ", character width " << char_width << ", view width " << fixed.view_width;
+      for (int i = 0; i <= fixed.last_line; ++i)
+        ASSERT_EQ(fixed.line_ends_with_newline(i), general.line_ends_with_newline(i)) << "line " << i;
+      fixed.view_width = general.view_width = 1 + (int)next(300);
+      fixed.recalc_line_sizes();
+      general.recalc_line_sizes();
+    }
+  }
 }
 
 TEST_F(Store, AnOpenLineContinuesWithTheNextAppend)
