@@ -43,6 +43,17 @@ void set_accessible_name(wxWindow *control, const wxString &label)
         atk_object_set_name(a, name.utf8_str());
 }
 
+void label_control(wxStaticText *label, wxWindow *control)
+{
+  // The toolkit moves the focus on a label's mnemonic only to the widget
+  // the label names; naming it also tells assistive technology which label
+  // belongs to the control.
+  GtkWidget *widget = label->GetHandle();
+  GtkWidget *target = control->GetConnectWidget();
+  if (widget && target && GTK_IS_LABEL(widget))
+    gtk_label_set_mnemonic_widget(GTK_LABEL(widget), target);
+}
+
 wxStaticText *make_problem_line(wxWindow *parent, const wxString &name)
 {
   wxStaticText *line = new wxStaticText(parent, wxID_ANY, wxEmptyString);
@@ -110,11 +121,17 @@ wxCheckBox *add_box(wxWindow *panel, wxSizer *sizer, const char *label, bool on)
 
 // A label and a control in a two-column grid; the label's mnemonic moves
 // the focus to the control, which carries the label's name.
-void add_labelled(wxWindow *panel, wxFlexGridSizer *grid, const char *label, wxWindow *control)
+// `placed` is what goes into the grid when the focusable control sits inside
+// a composite one (a font picker's button, which is in the picker's own
+// sizer already); by default the control itself.
+void add_labelled(wxWindow *panel, wxFlexGridSizer *grid, const char *label, wxWindow *control,
+                  wxWindow *placed = nullptr)
 {
-  grid->Add(new wxStaticText(panel, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-  grid->Add(control, 0, wxEXPAND | wxALL, 3);
+  wxStaticText *text = new wxStaticText(panel, wxID_ANY, label);
+  grid->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+  grid->Add(placed ? placed : control, 0, wxEXPAND | wxALL, 3);
   set_accessible_name(control, label);
+  label_control(text, control);
 }
 
 void build_boxes(wxWindow *panel, wxSizer *sizer, std::vector<option_box> &boxes)
@@ -182,9 +199,9 @@ public:
     if (global_button_small_font)
       button_font = new wxFontPickerCtrl(panel, wxID_ANY, *global_button_small_font);
     if (text_font)
-      add_labelled(panel, grid, "&Text font", text_font->GetPickerCtrl());
+      add_labelled(panel, grid, "&Text font", text_font->GetPickerCtrl(), text_font);
     if (button_font)
-      add_labelled(panel, grid, "&Button font", button_font->GetPickerCtrl());
+      add_labelled(panel, grid, "&Button font", button_font->GetPickerCtrl(), button_font);
     build_choices(panel, grid, choices);
     top->Add(grid, 0, wxEXPAND | wxALL, 6);
     wxStaticBoxSizer *look = new wxStaticBoxSizer(wxVERTICAL, panel, "Text");
@@ -455,10 +472,12 @@ private:
   void build_identities(wxWindow *panel, wxSizer *top)
   {
     const char *label = "Remembered server &identities";
-    top->Add(new wxStaticText(panel, wxID_ANY, label), 0, wxLEFT | wxRIGHT | wxTOP, 9);
+    wxStaticText *text = new wxStaticText(panel, wxID_ANY, label);
+    top->Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 9);
     identities = new wxListView(panel, wxID_ANY, wxDefaultPosition, wxSize(-1, 140),
                                 wxLC_REPORT | wxLC_SINGLE_SEL);
     set_accessible_name(identities, label);
+    label_control(text, identities);
     identities->AppendColumn("Server");
     identities->AppendColumn("Port");
     identities->AppendColumn("Identity (SHA-256 of the server's key)");

@@ -10,6 +10,7 @@
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/debug.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/slider.h>
@@ -26,16 +27,31 @@
 
 namespace {
 
+// A toolkit assertion while the window is built or used is a failure: in
+// the real client it opens a dialog in front of the window.
+void fail_on_assert(const wxString &file, int line, const wxString &func, const wxString &cond, const wxString &msg)
+{
+  ADD_FAILURE() << "toolkit assertion at " << file.utf8_str().data() << ":" << line << " in " << func.utf8_str().data()
+                << ": " << cond.utf8_str().data() << " " << msg.utf8_str().data();
+}
+
 class Preferences : public MainWindowTest {
 protected:
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    saved_handler = wxSetAssertHandler(fail_on_assert);
+  }
   void TearDown() override
   {
     if (vesk_preferences_window *w = preferences_window_shown()) {
       w->Destroy();
       wxTheApp->ProcessIdle();
     }
+    wxSetAssertHandler(saved_handler);
     MainWindowTest::TearDown();
   }
+  wxAssertHandler_t saved_handler = nullptr;
   template <class T> T *control(const char *name)
   {
     vesk_preferences_window *w = preferences_window_shown();
