@@ -143,6 +143,18 @@ void BM_RequestOfALoadedEffect(benchmark::State &state)
 }
 BENCHMARK(BM_RequestOfALoadedEffect)->Arg(0)->Arg(1);
 
+// The Sound page's list of output devices, made each time the Preferences
+// window opens: the audio library starts, probes every device the sound
+// system names, and stops.
+void BM_ListOutputDevices(benchmark::State &state)
+{
+  size_t count = 0;
+  for (auto _ : state)
+    count = audio_output_device_choices().size();
+  state.SetLabel(std::to_string(count) + " choices");
+}
+BENCHMARK(BM_ListOutputDevices)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

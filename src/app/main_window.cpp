@@ -132,7 +132,7 @@ public:
   // A start that fails switches the option back off; the player is told why.
   int start_audio() override
   {
-    if (::start_audio())
+    if (start_audio_on_chosen_device(false))
       return 1;
     if (main_window)
       main_window->tell_sound_off();

@@ -492,6 +492,13 @@ public:
   void report_server_identity();
   void explain_refused_server_identity();
   void trust_refused_server_identity();
+  // The Connection page's list of remembered identities and its Forget:
+  // the servers in the file (empty with *error set when it cannot be read),
+  // and forgetting one in the file and in this session, so that the next
+  // connect to it is a first use (0 with *error set when the file cannot be
+  // rewritten; it then stays as it was).
+  std::vector<vesk_known_server> remembered_server_identities(std::string *error);
+  int forget_server_identity(const std::string &host, int port, std::string *error);
 
   // The received byte stream: demultiplexed into text runs for the displays,
   // records for the dispatcher, echo switches and the bell.
@@ -720,6 +727,16 @@ bool vesk_take_exit_signal();
 void install_main_window_line_edit_host();
 // Hands the configured volume, mute and effects volume to the mixer.
 void apply_sound_levels();
+// Starts the audio output on the configured device (app/sound.cpp); when
+// that device is passed over for the default one, one line in the main
+// display says so (held back until the display is ready at start-up).
+int start_audio_on_chosen_device(bool at_startup);
+// Makes `name` ("" = default) the output device and, while sound is on,
+// reopens the output on it.
+void switch_audio_device(const std::string &name);
+// Plays the Sound page's test sound through the output as it is set: 1, or
+// 0 with *why saying why it cannot (sound is off).
+int play_test_sound(std::string *why);
 void install_main_window_automap_host();
 void install_main_window_status_host();
 void install_main_window_text_host();

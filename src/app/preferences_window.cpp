@@ -1,5 +1,6 @@
 #include "app/preferences_window.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <gtk/gtk.h>
@@ -8,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/fontpicker.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -20,9 +22,11 @@
 #include "app/automation_window.h"
 #include "app/main_window.h"
 #include "app/menu_ids.h"
+#include "audio/audio_output.h"
 #include "config/config_store.h"
 #include "gfx/display_globals.h"
 #include "gfx/font.h"
+#include "net/ssl_context.h"
 
 // ---------------------------------------------------------------- helpers
 
@@ -38,6 +42,17 @@ void set_accessible_name(wxWindow *control, const wxString &label)
     if (w)
       if (AtkObject *a = gtk_widget_get_accessible(w))
         atk_object_set_name(a, name.utf8_str());
+}
+
+void label_control(wxStaticText *label, wxWindow *control)
+{
+  // The toolkit moves the focus on a label's mnemonic only to the widget
+  // the label names; naming it also tells assistive technology which label
+  // belongs to the control.
+  GtkWidget *widget = label->GetHandle();
+  GtkWidget *target = control->GetConnectWidget();
+  if (widget && target && GTK_IS_LABEL(widget))
+    gtk_label_set_mnemonic_widget(GTK_LABEL(widget), target);
 }
 
 wxStaticText *make_problem_line(wxWindow *parent, const wxString &name)
@@ -107,15 +122,17 @@ wxCheckBox *add_box(wxWindow *panel, wxSizer *sizer, const char *label, bool on)
 
 // A label and a control in a two-column grid; the label's mnemonic moves
 // the focus to the control, which carries the label's name.
-// `placed` is what the grid holds when the named control sits inside
-// another window (a picker's button is already in the picker's own sizer,
-// and a window may be in one sizer only).
+// `placed` is what goes into the grid when the focusable control sits inside
+// a composite one (a font picker's button, which is in the picker's own
+// sizer already); by default the control itself.
 void add_labelled(wxWindow *panel, wxFlexGridSizer *grid, const char *label, wxWindow *control,
                   wxWindow *placed = nullptr)
 {
-  grid->Add(new wxStaticText(panel, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+  wxStaticText *text = new wxStaticText(panel, wxID_ANY, label);
+  grid->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
   grid->Add(placed ? placed : control, 0, wxEXPAND | wxALL, 3);
   set_accessible_name(control, label);
+  label_control(text, control);
 }
 
 void build_boxes(wxWindow *panel, wxSizer *sizer, std::vector<option_box> &boxes)
@@ -295,12 +312,39 @@ public:
     effects = new wxSlider(panel, wxID_ANY, MConfig::GetEffectsVolume(), 0, 100, wxDefaultPosition,
                            wxSize(240, -1), wxSL_HORIZONTAL | wxSL_VALUE_LABEL);
     add_labelled(panel, grid, "&Effects volume (the game's sounds beside the client's clicks)", effects);
+    build_device_choice(panel, grid);
     top->Add(grid, 0, wxEXPAND | wxALL, 6);
     mute = add_box(panel, top, "&Mute", MConfig::GetMute() != 0);
+    wxBoxSizer *test_row = new wxBoxSizer(wxHORIZONTAL);
+    wxButton *test = new wxButton(panel, wxID_ANY, "&Test sound");
+    set_accessible_name(test, test->GetLabel());
+    test->Bind(wxEVT_BUTTON, [this](wxCommandEvent &) {
+      std::string why;
+      show_problem(test_problem, play_test_sound(&why) ? wxString() : wxString::FromUTF8(why.c_str()));
+    });
+    test_row->Add(test, 0, wxALL, 3);
+    test_problem = make_problem_line(panel, "Test sound problem");
+    test_row->Add(test_problem, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    top->Add(test_row, 0, wxALL, 3);
     panel->SetSizer(top);
+  }
+  bool check() override
+  {
+    // A named device is tried before anything is applied: one that will
+    // not open is refused here, next to its control. The default device is
+    // always taken: it is what every failure falls back to, and having no
+    // device at all is reported by the sound switch.
+    const std::string chosen = chosen_device();
+    std::string why;
+    const bool opens =
+        chosen.empty() || chosen == MConfig::GetAudioDevice() || probe_audio_output_device(chosen, &why);
+    show_problem(device_problem, opens ? wxString() : "This device will not open: " + wxString::FromUTF8(why.c_str()));
+    return opens;
   }
   void apply(vesk_mw &mw) override
   {
+    // The device first, so that sound switched on here starts on it.
+    switch_audio_device(chosen_device());
     apply_boxes(mw, boxes);
     if (volume->GetValue() != MConfig::GetVolume())
       MConfig::SetVolume(volume->GetValue());
@@ -311,10 +355,43 @@ public:
   }
 
 private:
+  // The devices present, the default first; a chosen device that is not
+  // present is shown as chosen, marked so.
+  void build_device_choice(wxWindow *panel, wxFlexGridSizer *grid)
+  {
+    device_names = audio_output_device_choices();
+    const std::string &now = MConfig::GetAudioDevice();
+    const bool present = std::find(device_names.begin(), device_names.end(), now) != device_names.end();
+    if (!present)
+      device_names.push_back(now);
+    device = new wxChoice(panel, wxID_ANY);
+    for (const std::string &name : device_names) {
+      wxString label = name.empty() ? wxString("Default device") : wxString::FromUTF8(name.c_str());
+      if (!present && name == now)
+        label += " (not present)";
+      int at = device->Append(label);
+      if (name == now)
+        device->SetSelection(at);
+    }
+    add_labelled(panel, grid, "Output &device", device);
+    grid->AddSpacer(1);
+    device_problem = make_problem_line(panel, "Output device problem");
+    grid->Add(device_problem, 0, wxALL, 3);
+  }
+  std::string chosen_device() const
+  {
+    const int at = device->GetSelection();
+    return at == wxNOT_FOUND || at >= (int)device_names.size() ? MConfig::GetAudioDevice()
+                                                              : device_names[(size_t)at];
+  }
   std::vector<option_box> boxes{{PREF_SYSTEM_AUDIO, "Enable &sounds"}};
   wxSlider *volume = nullptr;
   wxSlider *effects = nullptr;
   wxCheckBox *mute = nullptr;
+  wxChoice *device = nullptr;
+  std::vector<std::string> device_names;
+  wxStaticText *device_problem = nullptr;
+  wxStaticText *test_problem = nullptr;
 };
 
 class speech_page : public preferences_page {
@@ -386,6 +463,7 @@ public:
                                1, 65535, web_port);
     add_row(panel, grid, "Web po&rt", host_port, nullptr);
     top->Add(grid, 0, wxEXPAND | wxALL, 6);
+    build_identities(panel, top);
     panel->SetSizer(top);
   }
   bool check() override
@@ -426,9 +504,66 @@ private:
       grid->AddSpacer(1);
     }
   }
+  // The remembered server identities and the Forget button, which acts at
+  // once (the file is rewritten; the next connect to that server is a
+  // first use).
+  void build_identities(wxWindow *panel, wxSizer *top)
+  {
+    const char *label = "Remembered server &identities";
+    wxStaticText *text = new wxStaticText(panel, wxID_ANY, label);
+    top->Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 9);
+    identities = new wxListView(panel, wxID_ANY, wxDefaultPosition, wxSize(-1, 140),
+                                wxLC_REPORT | wxLC_SINGLE_SEL);
+    set_accessible_name(identities, label);
+    label_control(text, identities);
+    identities->AppendColumn("Server");
+    identities->AppendColumn("Port");
+    identities->AppendColumn("Identity (SHA-256 of the server's key)");
+    std::string error;
+    if (main_window)
+      servers = main_window->remembered_server_identities(&error);
+    for (size_t i = 0; i < servers.size(); ++i) {
+      const long row = identities->InsertItem((long)i, wxString::FromUTF8(servers[i].host.c_str()));
+      identities->SetItem(row, 1, std::to_string(servers[i].port));
+      identities->SetItem(row, 2, vesk_format_key_fingerprint(servers[i].fingerprint.data()));
+    }
+    for (int column = 0; column < 3; ++column)
+      identities->SetColumnWidth(column, servers.empty() ? wxLIST_AUTOSIZE_USEHEADER : wxLIST_AUTOSIZE);
+    top->Add(identities, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
+    forget = new wxButton(panel, wxID_ANY, "&Forget");
+    set_accessible_name(forget, "Forget the selected server identity");
+    forget->Bind(wxEVT_BUTTON, [this](wxCommandEvent &) { forget_selected(); });
+    row->Add(forget, 0, wxALL, 3);
+    identities_problem = make_problem_line(panel, "Remembered server identities problem");
+    row->Add(identities_problem, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    top->Add(row, 0, wxALL, 3);
+    show_problem(identities_problem, error.empty() ? wxString() : wxString::FromUTF8(error.c_str()));
+  }
+  void forget_selected()
+  {
+    const long row = identities->GetFirstSelected();
+    if (row < 0 || row >= (long)servers.size() || !main_window) {
+      show_problem(identities_problem, "Select a server to forget.");
+      return;
+    }
+    std::string error;
+    const vesk_known_server server = servers[(size_t)row];
+    if (!main_window->forget_server_identity(server.host, server.port, &error)) {
+      show_problem(identities_problem, "Not forgotten: " + wxString::FromUTF8(error.c_str()));
+      return;
+    }
+    servers.erase(servers.begin() + row);
+    identities->DeleteItem(row);
+    show_problem(identities_problem, wxString());
+  }
   wxTextCtrl *address = nullptr, *host = nullptr;
   wxSpinCtrl *port = nullptr, *host_port = nullptr;
   wxStaticText *address_problem = nullptr, *host_problem = nullptr;
+  wxListView *identities = nullptr;
+  wxButton *forget = nullptr;
+  wxStaticText *identities_problem = nullptr;
+  std::vector<vesk_known_server> servers;
 };
 
 // The player's own commands have a window of their own; this page opens it.

@@ -62,6 +62,10 @@ vesk_preferences_window *preferences_window_shown();
 // wxWindow::FindWindowByName; the label's mnemonic marker is left out.
 void set_accessible_name(wxWindow *control, const wxString &label);
 
+// Makes `label`'s mnemonic move the focus to `control` (and tells assistive
+// technology that the label names it).
+void label_control(wxStaticText *label, wxWindow *control);
+
 // A line next to a control that says why its value was refused; hidden
 // while there is nothing to say.
 wxStaticText *make_problem_line(wxWindow *parent, const wxString &name);

@@ -4,6 +4,7 @@
 // that replaces the remembered one, why a connect failed, and what to do
 // when a server shows an identity other than the remembered one.
 #include <string>
+#include <vector>
 
 #include "app/client_commands.h"
 #include "app/main_window.h"
@@ -17,15 +18,49 @@ namespace {
 // Beside the system configuration in the configuration directory.
 const char known_servers_file_name[] = "known_servers.txt";
 
+// The file's path, or "" without a configuration directory.
+std::string known_servers_path()
+{
+  const char *dir = vesk_client_get_config_directory_path();
+  return dir ? std::string(dir) + "/" + known_servers_file_name : std::string();
+}
+
 } // namespace
 
 void vesk_mw::begin_server_identity_check(const std::string &host, int port)
 {
-  const char *dir = vesk_client_get_config_directory_path();
-  server_trust.set_file_path(dir ? std::string(dir) + "/" + known_servers_file_name : std::string());
+  server_trust.set_file_path(known_servers_path());
   server_trust.begin_connect(host, port);
   game_socket.set_server_name(host.c_str());
   game_socket.identity_check = &server_trust;
+}
+
+std::vector<vesk_known_server> vesk_mw::remembered_server_identities(std::string *error)
+{
+  const std::string path = known_servers_path();
+  if (path.empty())
+    return {};
+  vesk_known_servers_file file(path);
+  if (!file.load()) {
+    *error = file.error_text();
+    return {};
+  }
+  return file.servers();
+}
+
+int vesk_mw::forget_server_identity(const std::string &host, int port, std::string *error)
+{
+  server_trust.forget_session_identity(host, port);
+  const std::string path = known_servers_path();
+  if (path.empty())
+    *error = "no configuration directory";
+  if (path.empty() || !vesk_forget_known_server(path, host, port, error)) {
+    VESK_LOG(1, "vesk_mw::forget_server_identity() - %s port %d not forgotten: %s\n", host.c_str(), port,
+             error->c_str());
+    return 0;
+  }
+  VESK_LOG(2, "vesk_mw::forget_server_identity() - %s port %d forgotten.\n", host.c_str(), port);
+  return 1;
 }
 
 std::string vesk_mw::connect_failure_message(const char *headline, int port, bool lookup_failed)

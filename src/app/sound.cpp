@@ -16,17 +16,63 @@ void apply_sound_levels()
   vesk_audio_object::set_output_levels(MConfig::GetVolume(), MConfig::GetMute(), MConfig::GetEffectsVolume());
 }
 
+int start_audio_on_chosen_device(bool at_startup)
+{
+  set_audio_output_device(MConfig::GetAudioDevice());
+  const int started = start_audio();
+  const std::string &notice = audio_device_notice();
+  if (started && !notice.empty() && main_window) {
+    // At start-up the main display is not ready yet: the line waits.
+    if (at_startup)
+      main_window->delayed_write((notice + "\n").c_str());
+    else
+      main_window->write_client_report(notice.c_str());
+  }
+  return started;
+}
+
+// Turns the sound option off after the output failed to start, without the
+// setter (which would stop the output that never started); the menu check
+// follows and the player is told why.
+static void sound_failed_to_start(vesk_mw &mw)
+{
+  MConfig::Instance()->system_audio_enable = 0;
+  MConfig::hook().option_changed(PREF_SYSTEM_AUDIO, 0);
+  mw.tell_sound_off();
+}
+
+void switch_audio_device(const std::string &name)
+{
+  if (name == MConfig::GetAudioDevice())
+    return;
+  MConfig::SetAudioDevice(name);
+  VESK_LOG(2, "switch_audio_device() - output device '%s'.\n", name.c_str());
+  if (!MConfig::GetSystemAudio())
+    return;
+  // The stream is reopened on the new device; what was playing stops.
+  stop_audio();
+  if (!start_audio_on_chosen_device(false) && main_window)
+    sound_failed_to_start(*main_window);
+}
+
+int play_test_sound(std::string *why)
+{
+  if (!MConfig::GetSystemAudio() || !vesk_audio_object::global_audio_enabled) {
+    *why = "Sounds are off: tick \"Enable sounds\" and apply first.";
+    return 0;
+  }
+  new vesk_audio_test_tone();
+  return 1;
+}
+
 void vesk_mw::start_audio_at_startup()
 {
   apply_sound_levels();
-  if (!MConfig::GetSystemAudio() || start_audio())
+  if (!MConfig::GetSystemAudio() || start_audio_on_chosen_device(true))
     return;
   VESK_LOG(2, "Warning in vesk_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n");
-  // Stored directly: the setter would try to stop the output that never
-  // started. The menu check follows; the report at login says sound is off.
-  MConfig::Instance()->system_audio_enable = 0;
-  MConfig::hook().option_changed(PREF_SYSTEM_AUDIO, 0);
-  tell_sound_off();
+  // The report at login says sound is off.
+  sound_failed_to_start(*this);
 }
 
 void vesk_mw::tell_sound_off()

@@ -1,8 +1,13 @@
 #include "audio/audio_engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "util/random.h"
+
+// The output rate the tone is written for.
+static const double VESK_AUDIO_TONE_RATE = 44100.0;
 
 vesk_audio_object *vesk_audio_object::global_audio_play_list = nullptr;
 vesk_audio_object *vesk_audio_object::global_audio_delete_list = nullptr;
@@ -241,6 +246,31 @@ int vesk_audio_wall_bump::fetch_data(int16_t *left, int16_t *right)
     step = -step;
   *left = *right = value;
   return remaining-- > 1;
+}
+
+// ---------------------------------------------------------------- test tone
+
+vesk_audio_test_tone::vesk_audio_test_tone() : position(0) { add_global(this); }
+
+int16_t vesk_audio_test_tone::sample(int frame)
+{
+  if (frame < 0 || frame >= 2 * VESK_TEST_TONE_NOTE_FRAMES)
+    return 0;
+  const int note = frame / VESK_TEST_TONE_NOTE_FRAMES;
+  const int in_note = frame % VESK_TEST_TONE_NOTE_FRAMES;
+  const double frequency = note == 0 ? 660.0 : 880.0;
+  const int edge = std::min(in_note, VESK_TEST_TONE_NOTE_FRAMES - 1 - in_note);
+  const double fade = edge < VESK_TEST_TONE_FADE_FRAMES ? (double)edge / VESK_TEST_TONE_FADE_FRAMES : 1.0;
+  const double two_pi = 6.283185307179586;
+  return (int16_t)std::lround(8192.0 * fade * std::sin(two_pi * frequency * in_note / VESK_AUDIO_TONE_RATE));
+}
+
+int vesk_audio_test_tone::fetch_data(int16_t *left, int16_t *right)
+{
+  if (position >= 2 * VESK_TEST_TONE_NOTE_FRAMES)
+    return 0;
+  *left = *right = sample(position++);
+  return 1;
 }
 
 // ---------------------------------------------------------------- playouts

@@ -141,6 +141,23 @@ private:
   int16_t value;
 };
 
+// The Sound page's test sound: two notes of VESK_TEST_TONE_NOTE_FRAMES
+// each, 660 Hz then 880 Hz, at a quarter of full scale, each note faded in
+// and out over VESK_TEST_TONE_FADE_FRAMES so that it does not click. One of
+// the client's own sounds: the master level applies, the effects level
+// does not.
+enum { VESK_TEST_TONE_NOTE_FRAMES = 8820, VESK_TEST_TONE_FADE_FRAMES = 441 };
+class vesk_audio_test_tone final : public vesk_audio_object {
+public:
+  vesk_audio_test_tone();
+  int fetch_data(int16_t *left, int16_t *right) override;
+  // Sample `frame` of the sound (0 past its end).
+  static int16_t sample(int frame);
+
+private:
+  int32_t position;
+};
+
 // Plays 16-bit samples from memory it does not own: one channel to both
 // outputs (mono) or interleaved left and right (stereo). A trailing partial
 // frame is not played. The counter, if any, counts the object while it

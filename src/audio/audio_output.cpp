@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "audio/audio_devices.h"
 #include "audio/audio_engine.h"
 #include "util/debug_log.h"
 
@@ -20,6 +21,11 @@ PaStream *audio_stream = nullptr;
 static int audio_library_initialised = 0;
 
 static char start_failure[256];
+static std::string wanted_device;
+static std::string device_notice;
+
+void set_audio_output_device(const std::string &name) { wanted_device = name; }
+const std::string &audio_device_notice() { return device_notice; }
 
 static void set_start_failure(const char *what, PaError code)
 {
@@ -100,17 +106,106 @@ int patestCallback(const void *, void *output, unsigned long frames, const PaStr
   return vesk_audio_object::global_audio_enabled ? paContinue : paComplete;
 }
 
-static int start_audio_internal()
+// Starts the library (counted: a running output keeps its own start); 1
+// on success, else 0 with *code set. Every start is ended by Pa_Terminate.
+static int initialise_library(PaError *code)
 {
   // A JACK server is used when one runs; probing for it must not start one.
   setenv("JACK_NO_START_SERVER", "1", 0);
-  PaError err = Pa_Initialize();
+  *code = Pa_Initialize();
+  return *code == paNoError;
+}
+
+// The output devices, while the library runs. One that cannot take the
+// client's stereo stream (a single channel) is listed too: choosing it
+// says why it will not open.
+static std::vector<vesk_output_device> output_devices()
+{
+  std::vector<vesk_output_device> devices;
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  for (PaDeviceIndex i = 0; i < count; ++i) {
+    const PaDeviceInfo *info = Pa_GetDeviceInfo(i);
+    if (info && info->name && info->maxOutputChannels > 0)
+      devices.push_back({i, info->name});
+  }
+  return devices;
+}
+
+// Opens a stream on `device`: the stream, or null with *code and *what set.
+static PaStream *open_stream_on(PaDeviceIndex device, PaError *code, const char **what)
+{
+  *code = paNoError;
+  const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
+  if (!info) {
+    *what = "the audio output device could not be read";
+    return nullptr;
+  }
+  PaStreamParameters parameters;
+  parameters.device = device;
+  parameters.channelCount = 2;
+  parameters.sampleFormat = paInt16;
+  parameters.suggestedLatency = info->defaultLowOutputLatency;
+  parameters.hostApiSpecificStreamInfo = nullptr;
+  VESK_LOG(2, "Opening output device '%s'.\n", info->name ? info->name : "");
+  VESK_LOG(2, "Requested output latency = %.4f seconds.\n", parameters.suggestedLatency);
+  VESK_LOG(2, "%d frames per buffer.\n.", (int)VESK_AUDIO_FRAMES_PER_BUFFER);
+  PaStream *stream = nullptr;
+  *code = Pa_OpenStream(&stream, nullptr, &parameters, VESK_AUDIO_SAMPLE_RATE, VESK_AUDIO_FRAMES_PER_BUFFER,
+                        paClipOff | paDitherOff, patestCallback, nullptr);
+  if (*code != paNoError) {
+    log_audio_error("open_stream_on", "unable to open stream", *code);
+    *what = "the audio output device could not be opened";
+    return nullptr;
+  }
+  return stream;
+}
+
+// Opens and starts a stream on `device`: 1 with audio_stream set, else 0
+// with the start failure set.
+static int start_stream_on(PaDeviceIndex device)
+{
+  PaError err = paNoError;
+  const char *what = "";
+  PaStream *stream = open_stream_on(device, &err, &what);
+  if (!stream) {
+    set_start_failure(what, err);
+    return 0;
+  }
+  audio_stream = stream;
+  err = Pa_StartStream(stream);
   if (err != paNoError) {
+    log_audio_error("start_stream_on", "unable to start stream", err);
+    set_start_failure("the audio output device could not be started", err);
+    Pa_CloseStream(stream);
+    audio_stream = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+static int start_audio_internal()
+{
+  PaError err = paNoError;
+  if (!initialise_library(&err)) {
     log_audio_error("start_audio_internal", "unable to initialize", err);
     set_start_failure("the audio library could not be started", err);
     return 0;
   }
   audio_library_initialised = 1;
+
+  // The chosen device first; one that is not present or will not start
+  // gives way to the default device, and the player is told.
+  const vesk_device_pick pick = vesk_pick_output_device(output_devices(), wanted_device);
+  if (pick.index >= 0) {
+    if (start_stream_on(pick.index))
+      return 1;
+    device_notice = vesk_device_fallback_line(wanted_device, start_failure);
+    start_failure[0] = 0;
+  } else if (pick.missing) {
+    device_notice = vesk_device_fallback_line(wanted_device, "");
+  }
+  if (!device_notice.empty())
+    VESK_LOG(1, "%s\n", device_notice.c_str());
 
   PaDeviceIndex device = Pa_GetDefaultOutputDevice();
   if (device == paNoDevice) {
@@ -118,40 +213,48 @@ static int start_audio_internal()
     set_start_failure("no audio output device was found", paNoError);
     return 0;
   }
-  const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
-  if (!info) {
-    VESK_LOG(2, "Error in %s() - %s.\n", "start_audio_internal", "bad device index");
-    set_start_failure("the audio output device could not be read", paNoError);
-    return 0;
-  }
+  return start_stream_on(device);
+}
 
-  PaStreamParameters parameters;
-  parameters.device = device;
-  parameters.channelCount = 2;
-  parameters.sampleFormat = paInt16;
-  parameters.suggestedLatency = info->defaultLowOutputLatency;
-  parameters.hostApiSpecificStreamInfo = nullptr;
-  VESK_LOG(2, "Requested output latency = %.4f seconds.\n", parameters.suggestedLatency);
-  VESK_LOG(2, "%d frames per buffer.\n.", (int)VESK_AUDIO_FRAMES_PER_BUFFER);
+std::vector<std::string> audio_output_device_choices()
+{
+  audio_library_output_capture capture;
+  PaError err = paNoError;
+  if (!initialise_library(&err)) {
+    log_audio_error("audio_output_device_choices", "unable to initialize", err);
+    return {""};
+  }
+  std::vector<std::string> choices = vesk_output_device_choices(output_devices(), Pa_GetDefaultOutputDevice());
+  Pa_Terminate();
+  return choices;
+}
 
-  PaStream *stream = nullptr;
-  err = Pa_OpenStream(&stream, nullptr, &parameters, VESK_AUDIO_SAMPLE_RATE, VESK_AUDIO_FRAMES_PER_BUFFER,
-                      paClipOff | paDitherOff, patestCallback, nullptr);
-  if (err != paNoError) {
-    log_audio_error("start_audio_internal", "unable to open stream", err);
-    set_start_failure("the audio output device could not be opened", err);
+int probe_audio_output_device(const std::string &name, std::string *why)
+{
+  audio_library_output_capture capture;
+  PaError err = paNoError;
+  if (!initialise_library(&err)) {
+    *why = std::string("the audio library could not be started (") + Pa_GetErrorText(err) + ")";
     return 0;
   }
-  audio_stream = stream;
-  err = Pa_StartStream(stream);
-  if (err != paNoError) {
-    log_audio_error("start_audio_internal", "unable to start stream", err);
-    set_start_failure("the audio output device could not be started", err);
-    Pa_CloseStream(stream);
-    audio_stream = nullptr;
-    return 0;
+  int opened = 0;
+  const vesk_device_pick pick = vesk_pick_output_device(output_devices(), name);
+  const PaDeviceIndex device = name.empty() ? Pa_GetDefaultOutputDevice() : pick.index;
+  if (pick.missing) {
+    *why = "the device is not present";
+  } else if (device == paNoDevice || device < 0) {
+    *why = "no audio output device was found";
+  } else {
+    const char *what = "";
+    if (PaStream *stream = open_stream_on(device, &err, &what)) {
+      Pa_CloseStream(stream);
+      opened = 1;
+    } else {
+      *why = err == paNoError ? std::string(what) : std::string(what) + " (" + Pa_GetErrorText(err) + ")";
+    }
   }
-  return 1;
+  Pa_Terminate();
+  return opened;
 }
 
 int start_audio()
@@ -169,6 +272,7 @@ int start_audio()
   vesk_audio_object::clear_queues();
   vesk_audio_object::global_audio_enabled = 1;
   start_failure[0] = 0;
+  device_notice.clear();
   audio_library_output_capture capture;
   if (start_audio_internal()) {
     vesk_audio_object::global_audio_starting = 1;

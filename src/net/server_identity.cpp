@@ -1,10 +1,12 @@
 #include "net/server_identity.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "config/safe_file_save.h"
@@ -207,6 +209,48 @@ int vesk_known_servers_file::set(const std::string &host, int port, const vesk_k
   return 1;
 }
 
+std::vector<vesk_known_server> vesk_known_servers_file::servers() const
+{
+  std::vector<vesk_known_server> out;
+  std::set<std::string> listed;
+  for (const line &l : lines_)
+    if (l.entry && listed.insert(l.key).second) {
+      vesk_known_server server;
+      server.host = l.host;
+      server.port = l.port;
+      server.fingerprint = l.fingerprint;
+      out.push_back(server);
+    }
+  return out;
+}
+
+int vesk_known_servers_file::forget(const std::string &host, int port)
+{
+  const std::string key = vesk_server_identity_key(host, port);
+  const size_t before = lines_.size();
+  lines_.erase(std::remove_if(lines_.begin(), lines_.end(), [&](const line &l) { return l.entry && l.key == key; }),
+               lines_.end());
+  return lines_.size() != before;
+}
+
+int vesk_forget_known_server(const std::string &path, const std::string &host, int port, std::string *error)
+{
+  vesk_known_servers_file file(path);
+  // A file that cannot be read is never written over: its unreadable
+  // content would be lost.
+  if (!file.load()) {
+    *error = file.error_text();
+    return 0;
+  }
+  if (!file.forget(host, port))
+    return 1;
+  if (!file.save()) {
+    *error = file.error_text();
+    return 0;
+  }
+  return 1;
+}
+
 int vesk_known_servers_file::save()
 {
   error_.clear();
@@ -233,6 +277,11 @@ int vesk_known_servers_file::save()
     return 0;
   }
   return 1;
+}
+
+void vesk_server_trust::forget_session_identity(const std::string &forget_host, int forget_port)
+{
+  session_only.erase(vesk_server_identity_key(forget_host, forget_port));
 }
 
 void vesk_server_trust::begin_connect(const std::string &to_host, int to_port)

@@ -27,6 +27,13 @@ bool vesk_parse_key_fingerprint(const std::string &text, vesk_key_fingerprint *o
 // without a final dot (names are case-insensitive), and the port.
 std::string vesk_server_identity_key(const std::string &host, int port);
 
+// One remembered server as the file of remembered identities names it.
+struct vesk_known_server {
+  std::string host;
+  int port = 0;
+  vesk_key_fingerprint fingerprint{};
+};
+
 // The file of remembered identities. One server per line:
 //   <host> <port> <64 hexadecimal digits>
 // Lines starting with '#' and empty lines are comments. A line that cannot
@@ -46,6 +53,12 @@ public:
   // characters, a leading "#" that makes the line a comment) or a port
   // outside 1-65535 is refused with 0.
   int set(const std::string &host, int port, const vesk_key_fingerprint &fingerprint);
+  // The remembered servers in the file's order; a server with several
+  // lines is listed once, with the fingerprint find() uses (its first).
+  std::vector<vesk_known_server> servers() const;
+  // Forgets host and port: every line of that server goes, everything else
+  // stays. 1 when it was remembered, 0 when it was not.
+  int forget(const std::string &host, int port);
   // Replaces the file with the list, atomically: 1 on success; on failure
   // the old file stays exactly as it was (error_text() says why).
   int save();
@@ -66,6 +79,12 @@ private:
   std::vector<line> lines_;
   std::string error_;
 };
+
+// Forgets a server in the file at `path` (read, server removed, written back
+// atomically with every other line as it was): 1 when the file no longer
+// names it (also when it never did); 0 with *error set when the file cannot
+// be read or written, and then the file stays exactly as it was.
+int vesk_forget_known_server(const std::string &path, const std::string &host, int port, std::string *error);
 
 // What the last identity check decided.
 enum vesk_identity_outcome {
@@ -97,6 +116,9 @@ public:
   // remembered for this session only (save_error says why). Nothing
   // happens without a refused identity (returns 0, save_error empty).
   int accept_refused_identity();
+  // Forgets an identity kept for this session only (one that could not be
+  // saved), so that the next connect to host and port is a first use.
+  void forget_session_identity(const std::string &host, int port);
 
   // Results of the last check (and of accept_refused_identity, which sets
   // host, port, presented, saved and save_error).

@@ -10,7 +10,9 @@
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/debug.h>
 #include <wx/choice.h>
+#include <wx/listctrl.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -18,27 +20,50 @@
 
 #include "app/menu_ids.h"
 #include "app/preferences_window.h"
+#include "util/debug_log.h"
 #include "input/line_edit_host.h"
 #include "input/line_keys.h"
 #include "main_window_fixture.h"
 
 namespace {
 
+// A toolkit assertion while the window is built or used is a failure: in
+// the real client it opens a dialog in front of the window.
+void fail_on_assert(const wxString &file, int line, const wxString &func, const wxString &cond, const wxString &msg)
+{
+  ADD_FAILURE() << "toolkit assertion at " << file.utf8_str().data() << ":" << line << " in " << func.utf8_str().data()
+                << ": " << cond.utf8_str().data() << " " << msg.utf8_str().data();
+}
+
 class Preferences : public MainWindowTest {
 protected:
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    saved_handler = wxSetAssertHandler(fail_on_assert);
+  }
   void TearDown() override
   {
     if (vesk_preferences_window *w = preferences_window_shown()) {
       w->Destroy();
       wxTheApp->ProcessIdle();
     }
+    wxSetAssertHandler(saved_handler);
     MainWindowTest::TearDown();
   }
+  wxAssertHandler_t saved_handler = nullptr;
   template <class T> T *control(const char *name)
   {
     vesk_preferences_window *w = preferences_window_shown();
     wxWindow *found = w ? wxWindow::FindWindowByName(name, w) : nullptr;
     return dynamic_cast<T *>(found);
+  }
+  // Clicks a button of a page (its own handler runs).
+  void click(wxButton *button)
+  {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
   }
   void press(int id)
   {
@@ -112,14 +137,16 @@ TEST_F(Preferences, EveryControlIsNamedAndMnemonicsDoNotCollide)
     for (wxWindow *c : all) {
       wxString label = c->GetLabel();
       int amp = label.Find('&');
-      if ((dynamic_cast<wxCheckBox *>(c) || dynamic_cast<wxStaticText *>(c)) && amp != wxNOT_FOUND &&
+      if ((dynamic_cast<wxCheckBox *>(c) || dynamic_cast<wxStaticText *>(c) || dynamic_cast<wxButton *>(c)) &&
+          amp != wxNOT_FOUND &&
           amp + 1 < (int)label.length()) {
         wxChar letter = wxToupper(label[(size_t)amp + 1]);
         EXPECT_TRUE(letters.insert(letter).second) << "mnemonic " << (char)letter << " of " << label;
       }
       const bool focusable = dynamic_cast<wxCheckBox *>(c) || dynamic_cast<wxChoice *>(c) ||
                              dynamic_cast<wxSlider *>(c) || dynamic_cast<wxTextCtrl *>(c) ||
-                             dynamic_cast<wxSpinCtrl *>(c) || dynamic_cast<wxButton *>(c);
+                             dynamic_cast<wxSpinCtrl *>(c) || dynamic_cast<wxButton *>(c) ||
+                             dynamic_cast<wxListCtrl *>(c);
       if (!focusable)
         continue;
       ++controls;
@@ -217,4 +244,73 @@ TEST_F(Preferences, SpeechPageSetsTheCharactersSpeechSettings)
   EXPECT_EQ(MConfig::GetSpeechHpDrop(), 25);
   EXPECT_EQ(MConfig::GetSpeechAreaChange(), 1);
   EXPECT_EQ(MConfig::GetSpeechEnable(), 0);  // left as it was
+}
+
+// The output device is chosen from the devices present, the default first;
+// a chosen device that has gone is shown as chosen and marked, and applying
+// the window leaves it chosen. The Test button says why it cannot play
+// while sound is off.
+TEST_F(Preferences, OutputDeviceChoiceAndTestButton)
+{
+  open_window();
+  MConfig::SetAudioDevice("Gone DAC");
+  choose(MENU_PREFERENCES_WINDOW);
+  wxChoice *device = control<wxChoice>("Output device");
+  wxButton *test = control<wxButton>("Test sound");
+  wxStaticText *test_problem = control<wxStaticText>("Test sound problem");
+  ASSERT_TRUE(device && test && test_problem);
+  ASSERT_GE(device->GetCount(), 2u);
+  EXPECT_EQ(device->GetString(0), "Default device");
+  EXPECT_EQ(device->GetStringSelection(), "Gone DAC (not present)");
+  press(wxID_APPLY);
+  EXPECT_EQ(MConfig::GetAudioDevice(), "Gone DAC");
+
+  ASSERT_EQ(MConfig::GetSystemAudio(), 0);
+  EXPECT_FALSE(test_problem->IsShown());
+  click(test);
+  EXPECT_TRUE(test_problem->IsShown());
+  EXPECT_EQ(test_problem->GetLabel(), "Sounds are off: tick \"Enable sounds\" and apply first.");
+
+  // The default device chosen again (taken even where no device opens, as
+  // here): kept as no name.
+  device->SetSelection(0);
+  press(wxID_OK);
+  EXPECT_EQ(MConfig::GetAudioDevice(), "");
+  EXPECT_EQ(preferences_window_shown(), nullptr);
+}
+
+// The remembered server identities are listed with their fingerprints;
+// Forget removes the selected one from the file at once, keeping every
+// other line, and says so when nothing is selected.
+TEST_F(Preferences, ForgetRemovesTheSelectedServerIdentity)
+{
+  open_window();
+  const std::string path = std::string(vesk_client_get_config_directory_path()) + "/known_servers.txt";
+  const std::string a(64, 'a'), b(64, 'b');
+  write_file(path, "# kept\nalpha.example.org 4000 " + a + "\nnot a server line\nbeta.example.org 5000 " + b + "\n");
+  choose(MENU_PREFERENCES_WINDOW);
+  wxListCtrl *list = control<wxListCtrl>("Remembered server identities");
+  wxButton *forget = control<wxButton>("Forget the selected server identity");
+  wxStaticText *problem = control<wxStaticText>("Remembered server identities problem");
+  ASSERT_TRUE(list && forget && problem);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(list->GetItemText(0, 0), "alpha.example.org");
+  EXPECT_EQ(list->GetItemText(0, 1), "4000");
+  std::string fingerprint = "SHA256:AA";
+  for (int i = 1; i < 32; ++i)
+    fingerprint += ":AA";
+  EXPECT_EQ(list->GetItemText(0, 2), fingerprint);
+  EXPECT_EQ(list->GetItemText(1, 0), "beta.example.org");
+
+  click(forget);
+  EXPECT_TRUE(problem->IsShown());
+  EXPECT_EQ(problem->GetLabel(), "Select a server to forget.");
+  EXPECT_EQ(list->GetItemCount(), 2);
+
+  list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  click(forget);
+  EXPECT_FALSE(problem->IsShown());
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetItemText(0, 0), "beta.example.org");
+  EXPECT_EQ(read_file(path), "# kept\nnot a server line\nbeta.example.org 5000 " + b + "\n");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -222,6 +223,37 @@ TEST_F(Mixer, SynthesisedSounds)
   EXPECT_GT(differ, 4000);
 }
 
+// The Sound page's test sound: two notes of 0.2 s, 660 Hz then 880 Hz,
+// faded in and out, at most a quarter of full scale, on both channels.
+TEST_F(Mixer, TheTestToneIsTwoFadedNotes)
+{
+  new vesk_audio_test_tone();
+  std::vector<int16_t> tone = mix_until_silent();
+  ASSERT_EQ(contributed_frames(tone), 2u * VESK_TEST_TONE_NOTE_FRAMES);
+  const struct {
+    int first;
+    int cycles; // whole periods in the note: 660 and 880 Hz over 0.2 s
+  } notes[] = {{0, 132}, {VESK_TEST_TONE_NOTE_FRAMES, 176}};
+  for (const auto &note : notes) {
+    SCOPED_TRACE(note.first);
+    int rises = 0, peak = 0;
+    for (int f = note.first; f < note.first + VESK_TEST_TONE_NOTE_FRAMES; ++f) {
+      ASSERT_EQ(tone[2 * f], tone[2 * f + 1]) << "both channels";
+      ASSERT_EQ(tone[2 * f], vesk_audio_test_tone::sample(f));
+      rises += f > note.first && tone[2 * f - 2] < 0 && tone[2 * f] >= 0;
+      peak = std::max(peak, std::abs((int)tone[2 * f]));
+      // Within the fades the level stays under the ramp.
+      const int edge = std::min(f - note.first, note.first + VESK_TEST_TONE_NOTE_FRAMES - 1 - f);
+      if (edge < VESK_TEST_TONE_FADE_FRAMES)
+        ASSERT_LE(std::abs((int)tone[2 * f]), 8192 * edge / VESK_TEST_TONE_FADE_FRAMES + 1) << f;
+    }
+    EXPECT_NEAR(rises, note.cycles, 1);
+    EXPECT_GE(peak, 8180);
+    EXPECT_LE(peak, 8192);
+  }
+  EXPECT_EQ(vesk_audio_test_tone::sample(2 * VESK_TEST_TONE_NOTE_FRAMES), 0);
+}
+
 TEST_F(Mixer, FinishedObjectsWaitForTheGuiThreadToDeleteThem)
 {
   vesk_atomic_counter counter;
@@ -423,6 +455,19 @@ TEST_F(Levels, EffectsLevelIsRelativeToTheClientsOwnSounds)
   EXPECT_EQ(audio::current_master_gain(), VESK_GAIN_UNITY / 2);
   new vesk_audio_playout_mono_memory(effect.data(), (int64_t)(effect.size() * 2), nullptr);
   EXPECT_EQ(frame(), std::make_pair((int16_t)625, (int16_t)-75));
+}
+
+// The test tone is the client's own sound: the master level applies to it,
+// the effects level does not.
+TEST_F(Levels, TheTestToneFollowsTheMasterLevelOnly)
+{
+  audio::set_output_levels(50, 0, 0);
+  settle();
+  new vesk_audio_test_tone();
+  std::vector<int16_t> tone = mix_until_silent();
+  ASSERT_EQ(contributed_frames(tone), 2u * VESK_TEST_TONE_NOTE_FRAMES);
+  for (int f = 0; f < 2 * VESK_TEST_TONE_NOTE_FRAMES; f += 97)
+    ASSERT_EQ(tone[2 * f], (int16_t)((vesk_audio_test_tone::sample(f) + 1) >> 1)) << f;
 }
 
 TEST_F(Levels, MuteSilencesAndUnmuteRestoresTheLevel)

@@ -3,7 +3,9 @@
 // compare what was played, never when.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,7 @@ protected:
   }
   void TearDown() override
   {
+    set_audio_output_device("");
     if (audio::global_audio_enabled)
       stop_audio();
     audio::global_audio_starting = 0;
@@ -129,6 +132,74 @@ TEST_F(AudioOutput, ASoundpackEffectPlaysItsDecodedSamplesWithFades)
   EXPECT_EQ(device.segments()[0], trim_silence(with_fades(decoded, 2)));
   stop_audio();
   vesk_client_reset_process_state_for_tests();
+}
+
+// The player's choice of device, by name: the chosen device plays; one that
+// is not present, or will not open, gives way to the default device with
+// one line saying so; the Sound page's probe says the same without
+// disturbing the running output.
+TEST_F(AudioOutput, TheChosenDevicePlaysAndOneThatFailsGivesWayToTheDefault)
+{
+  audio_fifo_device main_device(home.path());
+  audio_fifo_device second(home.path(), "ombrith_second");
+  ASSERT_TRUE(main_device.ok() && second.ok());
+  // A device with one channel: it is listed, but a stereo stream will not
+  // open on it.
+  write_file(home.path() + "/.asoundrc", read_file(home.path() + "/.asoundrc") +
+                                             "pcm.ombrith_broken {\n  type multi\n"
+                                             "  slaves.a { pcm \"null\" channels 1 }\n"
+                                             "  bindings.0 { slave a channel 0 }\n}\n");
+
+  const std::vector<std::string> choices = audio_output_device_choices();
+  ASSERT_FALSE(choices.empty());
+  EXPECT_EQ(choices[0], "") << "the default device first";
+  EXPECT_EQ(std::count(choices.begin(), choices.end(), "ombrith_second"), 1);
+  EXPECT_EQ(std::count(choices.begin(), choices.end(), "ombrith_broken"), 1);
+
+  std::string why;
+  EXPECT_EQ(probe_audio_output_device("", &why), 1) << why;
+  EXPECT_EQ(probe_audio_output_device("ombrith_second", &why), 1) << why;
+  EXPECT_EQ(probe_audio_output_device("unplugged", &why), 0);
+  EXPECT_EQ(why, "the device is not present");
+  why.clear();
+  EXPECT_EQ(probe_audio_output_device("ombrith_broken", &why), 0);
+  EXPECT_TRUE(contains(why, "could not be opened")) << why;
+
+  // The chosen device plays; the default one hears nothing.
+  set_audio_output_device("ombrith_second");
+  ASSERT_EQ(start_audio(), 1) << log->text();
+  EXPECT_EQ(audio_device_notice(), "");
+  ASSERT_TRUE(wait_first_callback());
+  // Probing another device leaves the running output alone.
+  EXPECT_EQ(probe_audio_output_device("", &why), 1) << why;
+  new vesk_audio_wall_bump();
+  ASSERT_TRUE(second.wait_segments(1, 20)) << log->text();
+  EXPECT_EQ(second.segments()[0], wall_bump_samples());
+  stop_audio();
+
+  struct fallback_case {
+    const char *device;
+    const char *notice_starts;
+  } cases[] = {
+      {"unplugged", "The sound device \"unplugged\" is not present; sounds play on the default device."},
+      {"ombrith_broken", "The sound device \"ombrith_broken\" could not be opened ("},
+  };
+  size_t played = 0;
+  for (const fallback_case &c : cases) {
+    SCOPED_TRACE(c.device);
+    set_audio_output_device(c.device);
+    ASSERT_EQ(start_audio(), 1) << log->text();
+    EXPECT_EQ(audio_device_notice().compare(0, std::strlen(c.notice_starts), c.notice_starts), 0)
+        << audio_device_notice();
+    EXPECT_TRUE(contains(audio_device_notice(), "; sounds play on the default device."));
+    EXPECT_STREQ(audio_start_failure(), "");
+    ASSERT_TRUE(wait_first_callback());
+    new vesk_audio_wall_bump();
+    ASSERT_TRUE(main_device.wait_segments(++played, 20)) << log->text();
+    EXPECT_EQ(main_device.segments()[played - 1], wall_bump_samples());
+    stop_audio();
+  }
+  EXPECT_EQ(second.segments().size(), 1u);
 }
 
 TEST_F(AudioOutput, WithoutADeviceTheStartFailsAndLeavesAudioOff)

@@ -14,6 +14,8 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "loopback_peer.h"
 #include "net/connect_failure.h"
@@ -384,6 +386,66 @@ TEST(KnownServersFile, AFailedSaveLeavesTheFileUnchanged)
   EXPECT_NE(read_file(path).find("server39.example.org 3102"), std::string::npos);
 }
 
+// The Preferences window lists the servers and forgets one: the file is
+// rewritten atomically without that server's lines and with every other
+// line, unreadable ones included, as it was.
+TEST(KnownServersFile, ListsTheServersAndForgetsOneKeepingEveryOtherLine)
+{
+  temp_dir dir;
+  log_capture log(1);
+  const std::string path = dir.file("known_servers.txt");
+  const std::string a(64, 'a'), b(64, 'b'), c(64, 'c');
+  const std::string kept_as_they_are = std::string("garbled \xff\xfe line\n") + "localhost 70000 " + a + "\n" +
+                                       "half a line\r\n" + std::string("nul\0inside", 10) + "\n";
+  write_file(path, "# my servers\n"
+                   "game.example.org 3102 " + a + "\n" +
+                   kept_as_they_are +
+                   "other.example.org 4000 " + b + "\n"
+                   "GAME.example.org. 3102 " + c + "\n");
+  vesk_known_servers_file file(path);
+  ASSERT_EQ(file.load(), 1);
+  std::vector<vesk_known_server> servers = file.servers();
+  ASSERT_EQ(servers.size(), 2u) << "a server with two lines is listed once";
+  EXPECT_EQ(servers[0].host, "game.example.org");
+  EXPECT_EQ(servers[0].port, 3102);
+  EXPECT_TRUE(servers[0].fingerprint == filled(0xaa)) << "the line find() uses";
+  EXPECT_EQ(servers[1].host, "other.example.org");
+  EXPECT_TRUE(servers[1].fingerprint == filled(0xbb));
+
+  std::string error;
+  // Named in another case with a final dot: both of its lines go.
+  ASSERT_EQ(vesk_forget_known_server(path, "Game.Example.Org.", 3102, &error), 1) << error;
+  EXPECT_EQ(read_file(path), "# my servers\n" + kept_as_they_are + "other.example.org 4000 " + hex_of(0xbb) + "\n");
+  EXPECT_EQ(list_dir(dir.path()), (std::set<std::string>{"known_servers.txt"}));
+
+  // A server the file does not name, or a port of another server: nothing
+  // changes.
+  const std::string after = read_file(path);
+  for (auto server : {std::make_pair("game.example.org", 3102), std::make_pair("other.example.org", 4001)}) {
+    EXPECT_EQ(vesk_forget_known_server(path, server.first, server.second, &error), 1) << error;
+    EXPECT_EQ(read_file(path), after);
+  }
+  // No file: nothing to forget, and none is made.
+  EXPECT_EQ(vesk_forget_known_server(dir.file("none.txt"), "localhost", 1, &error), 1) << error;
+  EXPECT_EQ(list_dir(dir.path()), (std::set<std::string>{"known_servers.txt"}));
+
+  // A file that cannot be read (here a directory) is never written over.
+  ASSERT_EQ(mkdir(dir.file("a_directory").c_str(), 0700), 0);
+  error.clear();
+  EXPECT_EQ(vesk_forget_known_server(dir.file("a_directory"), "localhost", 1, &error), 0);
+  EXPECT_NE(error, "");
+  // Nor one that cannot be replaced: the file stays as it was.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
+  error.clear();
+  int result = vesk_forget_known_server(path, "other.example.org", 4000, &error);
+  chmod(dir.path().c_str(), 0700);
+  if (geteuid() != 0) {
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(read_file(path), after);
+  }
+}
+
 TEST(ServerTrust, VerifiedKnownNewAndChangedServers)
 {
   temp_dir dir;
@@ -490,6 +552,11 @@ TEST(ServerTrust, IdentitiesThatCannotBeSavedAreKeptForTheSession)
     EXPECT_EQ(trust.accept_refused_identity(), 0);
     trust.begin_connect("localhost", 3102);
     EXPECT_EQ(trust.check_peer_identity(second), 1);
+    // Forgotten: the next connect is a first use again.
+    trust.forget_session_identity("LOCALHOST", 3102);
+    trust.begin_connect("localhost", 3102);
+    EXPECT_EQ(trust.check_peer_identity(first), 1);
+    EXPECT_EQ(trust.outcome, IDENTITY_REMEMBERED);
   }
   EXPECT_EQ(list_dir(dir.file("a_directory")), std::set<std::string>{});
 }

@@ -23,15 +23,19 @@ const uint64_t SILENCE_FRAMES = 4410;
 const size_t STORE_LIMIT = 8u << 20;
 } // namespace
 
-audio_fifo_device::audio_fifo_device(const std::string &home)
-    : fifo_(home + "/audio.fifo"), fd_(-1), stop_(false), frames_(0), silent_run_(0), stored_(0)
+audio_fifo_device::audio_fifo_device(const std::string &home, const std::string &name)
+    : fifo_(home + "/" + (name.empty() ? std::string("audio") : name) + ".fifo"), fd_(-1), stop_(false), frames_(0),
+      silent_run_(0), stored_(0)
 {
-  write_file(home + "/.asoundrc", "pcm.!default {\n"
-                                  "  type file\n"
-                                  "  slave.pcm \"null\"\n"
-                                  "  file \"" + fifo_ + "\"\n"
-                                  "  format \"raw\"\n"
-                                  "}\n");
+  const std::string config = home + "/.asoundrc";
+  const std::string device = "pcm." + (name.empty() ? std::string("!default") : name) +
+                             " {\n"
+                             "  type file\n"
+                             "  slave.pcm \"null\"\n"
+                             "  file \"" + fifo_ + "\"\n"
+                             "  format \"raw\"\n"
+                             "}\n";
+  write_file(config, name.empty() ? device : read_file(config) + device);
   unlink(fifo_.c_str());
   if (mkfifo(fifo_.c_str(), 0600) != 0)
     return;

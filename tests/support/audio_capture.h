@@ -24,8 +24,11 @@
 
 class audio_fifo_device {
 public:
-  // Writes `home`/.asoundrc and makes the FIFO `home`/audio.fifo.
-  explicit audio_fifo_device(const std::string &home);
+  // Writes `home`/.asoundrc and makes the FIFO `home`/audio.fifo. With a
+  // `name`, adds the device as pcm.`name` to the .asoundrc instead (after
+  // the default one), with the FIFO `home`/`name`.fifo, so that a test
+  // can offer the player more than one device.
+  explicit audio_fifo_device(const std::string &home, const std::string &name = "");
   ~audio_fifo_device();
   audio_fifo_device(const audio_fifo_device &) = delete;
   audio_fifo_device &operator=(const audio_fifo_device &) = delete;
