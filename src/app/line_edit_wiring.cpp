@@ -197,6 +197,9 @@ public:
     case KEY_SPEECH:
       mw.speech_key(action.speech);
       break;
+    case KEY_FIND:
+      mw.open_find_bar();
+      break;
     default:
       break;
     }

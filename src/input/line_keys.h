@@ -71,6 +71,7 @@ enum line_key_action_kind {
   KEY_VOLUME_DOWN,      // Ctrl+Shift+Down: one step down
   KEY_PREFERENCES,      // Ctrl+,: the Preferences window
   KEY_SPEECH,           // the speech key `speech`
+  KEY_FIND,             // Ctrl+F: the find bar over the display
 };
 
 // The options that Ctrl+Shift+digit and Ctrl+P switch.

@@ -948,3 +948,12 @@ int vesk_textctrl_store::line_of_position(uint64_t number, int offset, int *colu
     *column = (int)count;
   return (int)low;
 }
+
+bool vesk_textctrl_store::line_start(int index, uint64_t *number, int *offset) const
+{
+  if (index < 0 || index > last_line || (size_t)index >= lines.size())
+    return false;
+  *number = lines[(size_t)index].chunk;
+  *offset = lines[(size_t)index].offset;
+  return true;
+}
