@@ -73,11 +73,12 @@ TEST_F(Preferences, OpensFromTheMenuAndByCtrlCommaOnce)
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->IsShown());
   wxBookCtrlBase *book = w->book();
-  ASSERT_EQ(book->GetPageCount(), 4u);
+  ASSERT_EQ(book->GetPageCount(), 5u);
   EXPECT_EQ(book->GetPageText(0), "Display and fonts");
   EXPECT_EQ(book->GetPageText(1), "Panels and layout");
   EXPECT_EQ(book->GetPageText(2), "Sound");
   EXPECT_EQ(book->GetPageText(3), "Connection and updates");
+  EXPECT_EQ(book->GetPageText(4), "Logging and reconnect");
   w->Hide();
 
   // Ctrl+, in the command line shows the same window again.
@@ -194,4 +195,38 @@ TEST_F(Preferences, SoundLevelsAndARefusedAddressAppliesNothing)
   EXPECT_EQ(MConfig::GetVolume(), 40);
   EXPECT_EQ(MConfig::GetMute(), 1);
   EXPECT_EQ(connect_address, "game.example.org");
+}
+
+TEST_F(Preferences, LoggingAndReconnectActAsTheirMenuItemsDo)
+{
+  open_window();
+  choose(MENU_PREFERENCES_WINDOW);
+  wxCheckBox *log = control<wxCheckBox>("Log the session (kept on for this character)");
+  wxCheckBox *reconnect = control<wxCheckBox>("Reconnect automatically after a dropped connection");
+  ASSERT_TRUE(log && reconnect);
+  EXPECT_EQ(log->GetValue(), mw->session_logging);
+  EXPECT_EQ(reconnect->GetValue(), auto_reconnect != 0);
+  const bool logging_was = mw->session_logging;
+  const int reconnect_was = auto_reconnect;
+
+  log->SetValue(!logging_was);
+  reconnect->SetValue(reconnect_was == 0);
+  press(wxID_APPLY);
+  EXPECT_EQ(mw->session_logging, !logging_was);
+  EXPECT_EQ(checked(MENU_FILE_LOG_SESSION), !logging_was);
+  EXPECT_EQ(auto_reconnect, reconnect_was == 0 ? 1 : 0);
+  EXPECT_EQ(checked(MENU_FILE_AUTO_RECONNECT), reconnect_was == 0);
+
+  // Back again; the window, opened again, shows the values the menu gives.
+  log->SetValue(logging_was);
+  reconnect->SetValue(reconnect_was != 0);
+  press(wxID_OK);
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(mw->session_logging, logging_was);
+  EXPECT_EQ(auto_reconnect, reconnect_was);
+  choose(MENU_FILE_AUTO_RECONNECT);
+  choose(MENU_PREFERENCES_WINDOW);
+  EXPECT_EQ(control<wxCheckBox>("Reconnect automatically after a dropped connection")->GetValue(),
+            reconnect_was == 0);
+  choose(MENU_FILE_AUTO_RECONNECT);
 }
