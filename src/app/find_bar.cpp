@@ -133,8 +133,10 @@ void vesk_mw::find_bar_text_changed(const std::string &text)
   if (!find_bar_open())
     return;
   find_bar_follow_display();
-  find_model.set_text(text);
-  find_bar_step(0);
+  // Searched once the typing settles (find_bar_tick), or by Enter.
+  find_model.typed(text, reconnect_clock_ms());
+  if (!find_model.typing_pending())
+    find_bar_step(0);
 }
 
 // older: +1 an older match, -1 a newer one, 0 the current one as it is.
@@ -142,8 +144,11 @@ void vesk_mw::find_bar_step(int older)
 {
   if (!find_bar_open())
     return;
-  // Text read between ticks may have removed the channel searched.
+  // Text read between ticks may have removed the channel searched; text
+  // typed just now is searched first and its newest match shown.
   if (find_bar_follow_display())
+    older = 0;
+  if (find_model.settle(reconnect_clock_ms(), true))
     older = 0;
   if (older != 0)
     find_model.step(older);
@@ -212,7 +217,7 @@ void vesk_mw::find_bar_tick()
 {
   if (!find_bar_open())
     return;
-  if (find_bar_follow_display())
+  if (find_bar_follow_display() || find_model.settle(reconnect_clock_ms(), false))
     find_bar_step(0);
   const wxRect r = find_target->GetRect();
   const wxPoint at = find_bar->GetPosition();

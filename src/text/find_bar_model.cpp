@@ -79,6 +79,7 @@ void find_bar_model::set_store(const vesk_textctrl_store *store)
 {
   store_ = store;
   search_.clear();
+  pending_ = false;
 }
 
 void find_bar_model::set_text(const std::string &text)
@@ -88,6 +89,24 @@ void find_bar_model::set_text(const std::string &text)
     return;
   }
   search_.search(*store_, text);
+}
+
+void find_bar_model::typed(const std::string &text, long long now_ms)
+{
+  typed_ = text;
+  typed_ms_ = now_ms;
+  pending_ = true;
+  if (text.empty())
+    settle(now_ms, true);
+}
+
+bool find_bar_model::settle(long long now_ms, bool now)
+{
+  if (!pending_ || (!now && now_ms - typed_ms_ < settle_ms && now_ms >= typed_ms_))
+    return false;
+  pending_ = false;
+  set_text(typed_);
+  return true;
 }
 
 void find_bar_model::refresh()

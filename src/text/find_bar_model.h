@@ -76,6 +76,16 @@ public:
   // the newest one.
   void set_text(const std::string &text);
   const std::string &text() const { return search_.needle(); }
+  // Typing: the search waits until the text has stayed the same for
+  // settle_ms (a first letter alone may match millions of times in a full
+  // scrollback), so that a word typed quickly is searched once. Emptying
+  // the field clears the search at once.
+  enum { settle_ms = 150 };
+  void typed(const std::string &text, long long now_ms);
+  // Searches for the typed text once it has settled, or at once with
+  // `now`; true when it searched.
+  bool settle(long long now_ms, bool now);
+  bool typing_pending() const { return pending_; }
   // Enter and F3 (older = +1), with Shift (-1, newer): searches again first
   // (text arrived, old lines were dropped), then moves, wrapping around.
   // False when there is no match.
@@ -100,6 +110,9 @@ public:
 private:
   const vesk_textctrl_store *store_ = nullptr;
   text_search_state search_;
+  bool pending_ = false;
+  std::string typed_;
+  long long typed_ms_ = 0;
 };
 
 #endif

@@ -61,7 +61,13 @@ TEST_F(FindBarWindow, SearchesTheDisplayPressedLastAndFollowsTheTabs)
   ASSERT_TRUE(mw->find_bar_open());
   EXPECT_EQ(mw->find_target, mw->main_text_display);
   type("goblin");
+  EXPECT_EQ(mw->find_model.count_text(), "");  // searched once the typing settles
+  EXPECT_TRUE(tick_until([&] { return mw->find_model.count_text() == "1 of 1"; }, 5));
+  // Enter right after typing shows the newest match, not the one before it.
+  type("gob");
+  mw->find_bar_step(+1);
   EXPECT_EQ(mw->find_model.count_text(), "1 of 1");
+  type("goblin");
   EXPECT_EQ(mw->main_text_display->text_control->highlight_source, &mw->find_model);
   mw->close_find_bar();
   EXPECT_FALSE(mw->find_bar_open());

@@ -80,6 +80,34 @@ TEST_F(FindBar, CountAndSteppingFromTheNewest)
   EXPECT_EQ(model.count_text(), "");
 }
 
+TEST_F(FindBar, TypingSearchesOnceTheTextSettles)
+{
+  store.AppendRawText("orc one\nogre\norc two\n");
+  const int settle = find_bar_model::settle_ms;
+  model.typed("o", 1000);
+  model.typed("or", 1000 + settle / 2);
+  EXPECT_TRUE(model.typing_pending());
+  EXPECT_FALSE(model.settle(1000 + settle, false));  // "or" typed only settle/2 ago
+  EXPECT_EQ(model.count_text(), "");
+  EXPECT_TRUE(model.settle(1000 + settle / 2 + settle, false));
+  EXPECT_FALSE(model.typing_pending());
+  EXPECT_EQ(model.text(), "or");
+  EXPECT_EQ(model.count_text(), "1 of 2");
+  EXPECT_FALSE(model.settle(5000, false));  // nothing typed since
+
+  // Enter searches at once; a clock that went back does not hold it up.
+  model.typed("ogre", 6000);
+  EXPECT_TRUE(model.settle(6001, true));
+  EXPECT_EQ(model.count_text(), "1 of 1");
+  model.typed("orc", 7000);
+  EXPECT_TRUE(model.settle(10, false));
+  EXPECT_EQ(model.count_text(), "1 of 2");
+  // An emptied field clears the search at once.
+  model.typed("", 8000);
+  EXPECT_FALSE(model.typing_pending());
+  EXPECT_EQ(model.count_text(), "");
+}
+
 TEST_F(FindBar, VisibleMatchesWithTheCurrentOneAndWrappedOnes)
 {
   // 12 lines (9 characters fit in a line): only the last 10 are in view
