@@ -6,6 +6,7 @@
 // the same model. Enter and F3 go to an older match, with Shift to a newer
 // one; Escape closes the bar and gives the keyboard back to the command line.
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/srchctrl.h>
 #include <wx/stattext.h>
@@ -32,6 +33,10 @@ public:
     // Room for the longest count ("99999 of 99999").
     count->SetMinSize(wxSize(count->GetTextExtent("99999 of 99999").GetWidth() + 8, -1));
     count->SetLabel(wxEmptyString);
+    // The toolkit's own colours: the window around it paints its own dark
+    // surface, which the bar would otherwise take on.
+    SetOwnBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    count->SetOwnForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
     wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(field, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     row->Add(count, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
