@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -339,6 +340,10 @@ void vesk_textctrl::mouse_event_handler(wxMouseEvent &event)
   int line = 0, offset = 0;
   translate_xy_to_line_and_offset(x, y, &line, &offset);
 
+  if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
+    press_x = event.GetX();
+    press_y = event.GetY();
+  }
   if (type == wxEVT_LEFT_DOWN) {
     installed_text_display_host().text_pressed(owner_display);
     if (url_clicked_on(line, offset))
@@ -374,9 +379,10 @@ void vesk_textctrl::mouse_event_handler(wxMouseEvent &event)
       cursor_offset = offset;
       release_capture();
     }
-    // Releases in one spot count the clicks of a double or triple click;
-    // a drag starts the count again.
-    if (anchor_line == cursor_line && anchor_offset == cursor_offset) {
+    // Releases where the button went down count the clicks of a double or
+    // triple click (the toolkit may swallow the press of a second or third
+    // click, so presses are not counted); a drag starts the count again.
+    if (std::abs(event.GetX() - press_x) <= 4 && std::abs(event.GetY() - press_y) <= 4) {
       int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
       if (interval <= 0)
         interval = 400;

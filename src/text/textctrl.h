@@ -60,6 +60,7 @@ private:
   std::vector<text_highlight> drawn_highlights;
   std::vector<text_highlight> line_highlights;
   click_counter click_count;
+  int press_x = 0, press_y = 0;  // where the left button last went down
   void release_capture();
 
   wxDECLARE_EVENT_TABLE();
