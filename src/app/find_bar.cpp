@@ -222,7 +222,9 @@ void vesk_mw::find_bar_tick()
 {
   if (!find_bar_open())
     return;
-  if (find_bar_follow_display() || find_model.settle(reconnect_clock_ms(), false))
+  const long long now = reconnect_clock_ms();
+  if (find_bar_follow_display() || find_model.settle(now, false) ||
+      find_model.follow_new_text(now))
     find_bar_step(0);
   const wxRect r = find_target->GetRect();
   const wxPoint at = find_bar->GetPosition();

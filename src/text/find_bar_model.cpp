@@ -89,6 +89,18 @@ void find_bar_model::set_text(const std::string &text)
     return;
   }
   search_.search(*store_, text);
+  searched_ = mark_of_store();
+}
+
+find_bar_model::store_mark find_bar_model::mark_of_store() const
+{
+  store_mark m;
+  if (store_) {
+    m.end = store_->end_chunk_number();
+    m.bytes = store_->stored_text_bytes();
+    m.dropped = store_->lines_dropped_total();
+  }
+  return m;
 }
 
 void find_bar_model::typed(const std::string &text, long long now_ms)
@@ -111,8 +123,22 @@ bool find_bar_model::settle(long long now_ms, bool now)
 
 void find_bar_model::refresh()
 {
-  if (store_ && !search_.needle().empty())
+  if (store_ && !search_.needle().empty()) {
     search_.refresh(*store_);
+    searched_ = mark_of_store();
+  }
+}
+
+bool find_bar_model::follow_new_text(long long now_ms)
+{
+  if (!store_ || search_.needle().empty() || pending_ || mark_of_store() == searched_)
+    return false;
+  if (followed_ && now_ms - followed_ms_ < follow_ms && now_ms >= followed_ms_)
+    return false;
+  refresh();
+  followed_ = true;
+  followed_ms_ = now_ms;
+  return true;
 }
 
 bool find_bar_model::step(int older)

@@ -7,6 +7,7 @@
 #ifndef OMBRITH_TEXT_FIND_BAR_MODEL_H
 #define OMBRITH_TEXT_FIND_BAR_MODEL_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ public:
   bool step(int older);
   // Searches again, keeping the current match where it still exists.
   void refresh();
+  // Text arrived or old lines were dropped while the bar is open: searches
+  // again, keeping the current match, at most once a second (a search of a
+  // full scrollback takes tens of milliseconds); true when it searched.
+  enum { follow_ms = 1000 };
+  bool follow_new_text(long long now_ms);
   // What the bar shows: "" before any text, "No matches", or "k of n" with
   // k counted from the newest match.
   std::string count_text() const;
@@ -110,6 +116,18 @@ public:
 private:
   const vesk_textctrl_store *store_ = nullptr;
   text_search_state search_;
+  // What the store held at the last search: its end, its text and the
+  // lines it dropped (text appended in the colour before goes on the last
+  // chunk, so the end alone does not show it).
+  struct store_mark {
+    uint64_t end = 0;
+    long long bytes = 0, dropped = 0;
+    bool operator==(const store_mark &o) const { return end == o.end && bytes == o.bytes && dropped == o.dropped; }
+  };
+  store_mark mark_of_store() const;
+  store_mark searched_;
+  long long followed_ms_ = 0;
+  bool followed_ = false;
   bool pending_ = false;
   std::string typed_;
   long long typed_ms_ = 0;

@@ -80,6 +80,29 @@ TEST_F(FindBar, CountAndSteppingFromTheNewest)
   EXPECT_EQ(model.count_text(), "");
 }
 
+TEST_F(FindBar, NewTextIsSearchedAtMostOnceASecond)
+{
+  store.AppendRawText("orc one\n");
+  model.set_text("orc");
+  EXPECT_FALSE(model.follow_new_text(0));  // nothing new
+  // In the same colour: the text goes on the last chunk.
+  store.AppendRawText("orc two\n");
+  ASSERT_TRUE(model.follow_new_text(0));
+  EXPECT_EQ(model.count_text(), "2 of 2");  // the current match stays the one shown
+  store.SetTextColor(vesk_color(0, 255, 0), vesk_color(0, 0, 0));
+  store.AppendRawText("orc three\n");
+  const int wait = find_bar_model::follow_ms;
+  EXPECT_FALSE(model.follow_new_text(wait - 1));
+  EXPECT_EQ(model.count_text(), "2 of 2");
+  ASSERT_TRUE(model.follow_new_text(wait));
+  EXPECT_EQ(model.count_text(), "3 of 3");
+  // A step searches too, so nothing is left to follow.
+  store.AppendRawText("orc four\n");
+  ASSERT_TRUE(model.step(-1));  // newer than "orc one"
+  EXPECT_EQ(model.count_text(), "3 of 4");
+  EXPECT_FALSE(model.follow_new_text(10 * wait));
+}
+
 TEST_F(FindBar, TypingSearchesOnceTheTextSettles)
 {
   store.AppendRawText("orc one\nogre\norc two\n");
