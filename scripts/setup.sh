@@ -9,7 +9,7 @@ packages=(
   libwxgtk3.2-dev libpcre2-dev libssl-dev portaudio19-dev libvorbis-dev libogg-dev zlib1g-dev
   libgtest-dev libbenchmark-dev libx11-dev libgtk-3-dev
   speech-dispatcher libspeechd-dev at-spi2-core python3-pyatspi dbus
-  xvfb xauth xdotool x11-apps x11-utils openbox xdg-utils libxml2-utils chromium openssl fonts-dejavu-core
+  xvfb xauth xdotool xclip x11-apps x11-utils openbox xdg-utils libxml2-utils chromium openssl fonts-dejavu-core
   ca-certificates nginx curl
   dpkg-dev file librsvg2-bin gzip lintian desktop-file-utils appstream binutils
 )

@@ -197,6 +197,7 @@ void write_keyboard_help(command_output &out, bool logged_in)
       "\nControl }         - increase input window size",
       "\nControl 1-9       - quick open/close of popup windows",
       "\nControl ,         - open the Preferences window",
+      "\nControl F         - find text in the display (Enter or F3 older, with Shift newer, Escape closes)",
       "\nControl-Shift 1-9 - quick enable/disable of various features",
       "\nControl-Shift Up  - sound volume up",
       "\nControl-Shift Down - sound volume down",

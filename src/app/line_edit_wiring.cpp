@@ -200,6 +200,9 @@ public:
     case KEY_REVIEW:
       mw.speech_review_key(action.review, action.channel_tab);
       break;
+    case KEY_FIND:
+      mw.open_find_bar();
+      break;
     default:
       break;
     }

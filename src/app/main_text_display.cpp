@@ -96,6 +96,11 @@ public:
     if (main_window)
       main_window->session_log_line_shown(channel, line);
   }
+  void text_pressed(vesk_ansi_display *display) override
+  {
+    if (main_window)
+      main_window->find_bar_display_pressed(display);
+  }
 };
 
 } // namespace

@@ -290,6 +290,7 @@ void vesk_mw::OnTimer(wxTimerEvent &)
   // lines are written.
   socket_handler();
   reconnect_tick();
+  find_bar_tick();
   session_log_tick();
 
   // Every animating panel advances by one fixed 20 ms step.

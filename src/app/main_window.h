@@ -24,6 +24,7 @@
 #include "net/tag_dispatch.h"
 #include "net/tcp_socket.h"
 #include "text/session_log.h"
+#include "text/find_bar_model.h"
 #include "text/text_search.h"
 #include "util/buffer.h"
 
@@ -477,6 +478,25 @@ public:
   // "//find" again (or with the same text) goes to the next older match.
   void find_command(const char *argument);
   text_search_state find_state;
+  // The find bar (app/find_bar.cpp), Ctrl+F: over the display last pressed
+  // (the main display, or the channel tab shown), it searches as the player
+  // types, Enter and F3 go to an older match, with Shift to a newer one,
+  // every match in view is highlighted and the count shown; Escape closes
+  // it and the command line has the keyboard again.
+  void open_find_bar();
+  void close_find_bar();
+  void find_bar_text_changed(const std::string &text);
+  void find_bar_step(int older);
+  void find_bar_display_pressed(vesk_ansi_display *display);
+  // Keeps the bar over its display (layout changes, another channel tab).
+  void find_bar_tick();
+  bool find_bar_follow_display();
+  void place_find_bar();
+  bool find_bar_open() const;
+  class vesk_find_bar *find_bar = nullptr;
+  find_bar_model find_model;
+  vesk_ansi_display *find_target = nullptr;
+  vesk_ansi_display *find_last_pressed = nullptr;
   // A line of the client's own in the main display (write_command_report).
   void main_display_report(const char *text);
   // More reading after a slice that got data, at idle time (app/connection.cpp).

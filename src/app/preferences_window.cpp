@@ -589,6 +589,34 @@ public:
   void apply(vesk_mw &) override {}
 };
 
+// Session logging (a setting of the character) and reconnecting after a
+// dropped connection (a system setting), applied by their File menu items.
+class logging_page : public preferences_page {
+public:
+  const char *title() const override { return "Logging and reconnect"; }
+  void build(wxWindow *panel) override
+  {
+    wxBoxSizer *top = new wxBoxSizer(wxVERTICAL);
+    log = add_box(panel, top, "&Log the session (kept on for this character)",
+                  main_window && main_window->session_logging);
+    wxString where = "Each character's log of a day is the file logs/NAME-YYYY-MM-DD.txt in the client's folder.";
+    top->Add(new wxStaticText(panel, wxID_ANY, where), 0, wxALL, 6);
+    reconnect = add_box(panel, top, "&Reconnect automatically after a dropped connection", auto_reconnect != 0);
+    panel->SetSizer(top);
+  }
+  void apply(vesk_mw &mw) override
+  {
+    if (log->GetValue() != mw.session_logging)
+      choose_menu_item(mw, MENU_FILE_LOG_SESSION);
+    if (reconnect->GetValue() != (auto_reconnect != 0))
+      choose_menu_item(mw, MENU_FILE_AUTO_RECONNECT);
+  }
+
+private:
+  wxCheckBox *log = nullptr;
+  wxCheckBox *reconnect = nullptr;
+};
+
 using page_maker = std::unique_ptr<preferences_page> (*)();
 
 template <class T> std::unique_ptr<preferences_page> make_page() { return std::unique_ptr<preferences_page>(new T); }
@@ -603,6 +631,7 @@ const std::vector<page_maker> &preferences_page_makers()
       &make_page<sound_page>,
       &make_page<connection_page>,
       &make_page<speech_page>,
+      &make_page<logging_page>,
       &make_page<automation_page>,
   };
   return makers;

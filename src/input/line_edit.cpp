@@ -337,6 +337,7 @@ bool vesk_line_edit::run_key_action(const line_key_action &action)
   case KEY_PREFERENCES:
   case KEY_SPEECH:
   case KEY_REVIEW:
+  case KEY_FIND:
     host_->window_shortcut(action);
     return true;
   }

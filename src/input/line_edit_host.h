@@ -51,7 +51,8 @@ public:
   virtual void clear_channel_window_selection() = 0;
 
   // Font and window sizes, panel and option switches (KEY_ZOOM_IN to
-  // KEY_VOLUME_DOWN other than the editing and clipboard ones).
+  // KEY_VOLUME_DOWN other than the editing and clipboard ones, the
+  // Preferences window, the speech keys and the find bar).
   virtual void window_shortcut(const line_key_action &action) = 0;
 
   // The clipboard, as plain transliterated text. get returns 1 when text was read.

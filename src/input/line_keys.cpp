@@ -236,6 +236,8 @@ line_key_action with_ctrl(const line_key_event &key, const line_key_context &con
     return make(KEY_CHANNEL_TALLER);
   case 'P':
     return toggle_option(OPTION_HPBAR);
+  case 'F':
+    return make(KEY_FIND);
   case 'M':
     return make(KEY_TOGGLE_AUTOMAP);
   case 'C':

@@ -72,6 +72,7 @@ enum line_key_action_kind {
   KEY_PREFERENCES,      // Ctrl+,: the Preferences window
   KEY_SPEECH,           // the speech key `speech`
   KEY_REVIEW,           // the review key `review` (of the channel tab shown when `channel_tab`)
+  KEY_FIND,             // Ctrl+F: the find bar over the display
 };
 
 // The options that Ctrl+Shift+digit and Ctrl+P switch.

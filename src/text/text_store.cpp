@@ -1032,15 +1032,6 @@ void vesk_textctrl_store::free_flash_list()
   }
 }
 
-int vesk_textctrl_store::line_start(int index, uint64_t *number, int *offset) const
-{
-  if (index < 0 || index > last_line || (size_t)index >= lines.size())
-    return 0;
-  *number = lines[(size_t)index].chunk;
-  *offset = lines[(size_t)index].offset;
-  return 1;
-}
-
 int vesk_textctrl_store::line_of_position(uint64_t number, int offset, int *column) const
 {
   if (column)
@@ -1080,4 +1071,13 @@ int vesk_textctrl_store::line_of_position(uint64_t number, int offset, int *colu
   if (column)
     *column = (int)count;
   return (int)low;
+}
+
+bool vesk_textctrl_store::line_start(int index, uint64_t *number, int *offset) const
+{
+  if (index < 0 || index > last_line || (size_t)index >= lines.size())
+    return false;
+  *number = lines[(size_t)index].chunk;
+  *offset = lines[(size_t)index].offset;
+  return true;
 }

@@ -184,9 +184,9 @@ public:
   // `number`, and its column in that line; -1 when it is no longer kept
   // (dropped) or not laid out yet.
   int line_of_position(uint64_t number, int offset, int *column) const;
-  // Where display line `index` starts, in the same terms (chunk number and
-  // byte offset in it); 0 when the line does not exist.
-  int line_start(int index, uint64_t *number, int *offset) const;
+  // Where display line `index` starts (chunk number and offset); false
+  // when there is no such line.
+  bool line_start(int index, uint64_t *number, int *offset) const;
   // The position just past the kept text (the next chunk's number, 0).
   uint64_t end_chunk_number() const { return first_chunk + chunks.size(); }
 

@@ -1,18 +1,22 @@
 #include "text/textctrl.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/log.h>
+#include <wx/settings.h>
 
 #include "config/config_store.h"
 #include "gfx/display_globals.h"
 #include "gfx/focus_return.h"
 #include "input/transliterate.h"
 #include "text/ansi_display.h"
+#include "text/click_selection.h"
 #include "text/text_display_host.h"
 #include "util/debug_log.h"
 #include "util/strings.h"
@@ -76,6 +80,12 @@ void vesk_textctrl::repaint_dc(vesk_bitmap &bmp)
   }
   const int H = bmp.GetHeight();
   std::lock_guard<std::mutex> lock(store_mutex);
+  drawn_highlights.clear();
+  if (highlight_source) {
+    int first = 0, last = -1;
+    visible_lines(*this, false, &first, &last);
+    highlight_source->highlights_in(*this, first, last, drawn_highlights);
+  }
   if (!top_anchored) {
     int y = H - h - 1;
     for (int i = bottom_line; i >= 0 && y > -h; --i, y -= h)
@@ -112,9 +122,19 @@ void vesk_textctrl::render_line(vesk_bitmap &bmp, int index, int y)
     }
   }
 
+  // The line's stretches of one background each (none: all plain).
+  std::vector<line_paint_stretch> stretches;
+  line_highlights.clear();
+  for (const text_highlight &h : drawn_highlights)
+    if (h.line == index)
+      line_highlights.push_back(h);
+  if (sel_from <= sel_to || !line_highlights.empty())
+    stretches = line_paint_stretches(line_length(index), sel_from, sel_to, line_highlights);
+
   const int W = bmp.GetWidth();
   int x = 1;
   int start = 0;  // character index of the piece's first character
+  size_t s = 0;   // the stretch holding that character
   // Pieces are copied out to be drawn as NUL-terminated text; what lies
   // beyond the right edge is never drawn, so a long piece is drawn in parts
   // until the pen passes the edge.
@@ -122,31 +142,37 @@ void vesk_textctrl::render_line(vesk_bitmap &bmp, int index, int y)
   char part[part_size + 1];
   for_each_line_piece(index, [&](const char *text, int length, const vesk_textctrl_chunk &chunk) {
     const vesk_color colour = chunk.color();
-    // Up to three stretches: before, inside and after the selection.
-    int a = sel_from - start, b = sel_to == INT_MAX ? INT_MAX : sel_to - start;
-    if (a < 0)
-      a = 0;
-    if (b >= length)
-      b = length - 1;
-    int cuts[4] = {0, length, length, length};
-    if (a <= b && a < length) {
-      cuts[1] = a;
-      cuts[2] = b + 1;
-    }
-    for (int k = 0; k < 3; ++k) {
-      for (int at = cuts[k]; at < cuts[k + 1] && x < W;) {
-        int n = cuts[k + 1] - at;
-        if (n > part_size)
-          n = part_size;
+    for (int at = 0; at < length && x < W;) {
+      while (s < stretches.size() && stretches[s].to <= start + at)
+        ++s;
+      int end = length;
+      line_paint paint = PAINT_PLAIN;
+      if (s < stretches.size()) {
+        end = std::min(length, stretches[s].to - start);
+        paint = stretches[s].paint;
+      }
+      for (; at < end && x < W;) {
+        int n = std::min(end - at, (int)part_size);
         std::memcpy(part, text + at, (size_t)n);
         part[n] = 0;
-        if (k == 1)
-          bmp.RenderText(*display_font, part, x, y, colour, selected_background_color);
-        else
+        switch (paint) {
+        case PAINT_PLAIN:
           bmp.RenderTextTransparent(*display_font, part, x, y, colour);
+          break;
+        case PAINT_SELECTED:
+          bmp.RenderText(*display_font, part, x, y, colour, selected_background_color);
+          break;
+        case PAINT_MATCH:
+          bmp.RenderText(*display_font, part, x, y, colour, find_match_background);
+          break;
+        case PAINT_CURRENT:
+          bmp.RenderText(*display_font, part, x, y, colour, find_current_background);
+          break;
+        }
         x += chunk_text_width(part, n);
         at += n;
       }
+      at = end;
     }
     start += length;
   });
@@ -314,7 +340,12 @@ void vesk_textctrl::mouse_event_handler(wxMouseEvent &event)
   int line = 0, offset = 0;
   translate_xy_to_line_and_offset(x, y, &line, &offset);
 
+  if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
+    press_x = event.GetX();
+    press_y = event.GetY();
+  }
   if (type == wxEVT_LEFT_DOWN) {
+    installed_text_display_host().text_pressed(owner_display);
     if (url_clicked_on(line, offset))
       return;
     selection_active = 0;
@@ -341,11 +372,26 @@ void vesk_textctrl::mouse_event_handler(wxMouseEvent &event)
     } else if ((anchor_line != cursor_line || anchor_offset != cursor_offset) && owner_display) {
       owner_display->disable_scrolling();
     }
-  } else if (type == wxEVT_LEFT_UP && mouse_captured == 1) {
-    mouse_captured = 0;
-    cursor_line = line;
-    cursor_offset = offset;
-    release_capture();
+  } else if (type == wxEVT_LEFT_UP) {
+    if (mouse_captured == 1) {
+      mouse_captured = 0;
+      cursor_line = line;
+      cursor_offset = offset;
+      release_capture();
+    }
+    // Releases where the button went down count the clicks of a double or
+    // triple click (the toolkit may swallow the press of a second or third
+    // click, so presses are not counted); a drag starts the count again.
+    if (std::abs(event.GetX() - press_x) <= 4 && std::abs(event.GetY() - press_y) <= 4) {
+      int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+      if (interval <= 0)
+        interval = 400;
+      const int clicks = click_count.release(event.GetTimestamp(), event.GetX(), event.GetY(), interval, 4);
+      if (clicks >= 2 && select_by_clicks(clicks, line, offset))
+        return;
+    } else {
+      click_count.reset();
+    }
   }
 
   if (anchor_line != cursor_line || anchor_offset != cursor_offset)
@@ -355,6 +401,31 @@ void vesk_textctrl::mouse_event_handler(wxMouseEvent &event)
   set_ordered_selection();
   copy_selection_to_clipboard();
   repaint();
+}
+
+int vesk_textctrl::select_by_clicks(int clicks, int line, int offset)
+{
+  int from_line = line, from = 0, to_line = line, to = 0;
+  if (clicks == 2) {
+    Buffer text;
+    if (!get_line_text(line, text) || !word_bounds(text.text, (int)std::strlen(text.text), offset, &from, &to))
+      return 0;
+  } else {
+    if (!text_line_bounds(*this, line, &from_line, &to_line))
+      return 0;
+    to = line_length(to_line) - 1;
+    if (from_line == to_line && to < 0)
+      return 0;  // an empty line: nothing to select
+  }
+  anchor_line = from_line;
+  anchor_offset = from;
+  cursor_line = to_line;
+  cursor_offset = to;
+  selection_active = 1;
+  set_ordered_selection();
+  copy_selection_to_clipboard();
+  repaint();
+  return 1;
 }
 
 void vesk_textctrl::mouse_capture_lost_handler(wxMouseCaptureLostEvent &)

@@ -8,8 +8,12 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <vector>
+
 #include "gfx/embedded_window.h"
 #include "gfx/font.h"
+#include "text/click_selection.h"
+#include "text/find_bar_model.h"
 #include "text/text_store.h"
 
 class vesk_ansi_display;
@@ -32,6 +36,9 @@ public:
   void copy_selection_to_clipboard();
   // 1 if a URL under (line, offset) was opened.
   int url_clicked_on(int line, int offset);
+  // A double click at (line, offset) selects the word there, a triple click
+  // the whole line (through word wrap), and copies it; 1 if it selected.
+  int select_by_clicks(int clicks, int line, int offset);
   // The payload of a colour-flash request (when colour flashes are on).
   void parse_colorflash(const char *text);
   using vesk_textctrl_store::GetColorFromHexString;
@@ -43,9 +50,17 @@ public:
 
   vesk_ansi_display *owner_display;
   vesk_font *display_font;
+  // Asked before each paint for the stretches to highlight (the find bar's
+  // matches); null: none.
+  const text_highlight_source *highlight_source = nullptr;
 
 private:
   void arm_drag_scroll();
+  // The highlights of the lines being drawn, and of the one line drawn now.
+  std::vector<text_highlight> drawn_highlights;
+  std::vector<text_highlight> line_highlights;
+  click_counter click_count;
+  int press_x = 0, press_y = 0;  // where the left button last went down
   void release_capture();
 
   wxDECLARE_EVENT_TABLE();

@@ -182,6 +182,7 @@ TEST(ClientCommands, KeyListMatchesTheKeys)
       {"\nControl + or =    - increase font size", WXK_NUMPAD_ADD, false, KEY_ZOOM_IN},
       {"\nControl <         - decrease channel window size", ',', true, KEY_CHANNEL_LOWER},
       {"\nControl ,         - open the Preferences window", ',', false, KEY_PREFERENCES},
+      {"\nControl F         - find text in the display", 'F', false, KEY_FIND},
       {"\nControl . or >    - increase channel window size", '.', false, KEY_CHANNEL_TALLER},
       {"\nControl . or >    - increase channel window size", '.', true, KEY_CHANNEL_TALLER},
       {"\nControl [         - decrease automap size", '[', false, KEY_AUTOMAP_SMALLER},

@@ -104,7 +104,8 @@ TEST_F(Preferences, OpensFromTheMenuAndByCtrlCommaOnce)
   EXPECT_EQ(book->GetPageText(2), "Sound");
   EXPECT_EQ(book->GetPageText(3), "Connection and updates");
   EXPECT_EQ(book->GetPageText(4), "Speech");
-  EXPECT_EQ(book->GetPageText(5), "Automation");
+  EXPECT_EQ(book->GetPageText(5), "Logging and reconnect");
+  EXPECT_EQ(book->GetPageText(6), "Automation");
   w->Hide();
 
   // Ctrl+, in the command line shows the same window again.
@@ -313,4 +314,38 @@ TEST_F(Preferences, ForgetRemovesTheSelectedServerIdentity)
   ASSERT_EQ(list->GetItemCount(), 1);
   EXPECT_EQ(list->GetItemText(0, 0), "beta.example.org");
   EXPECT_EQ(read_file(path), "# kept\nnot a server line\nbeta.example.org 5000 " + b + "\n");
+}
+
+TEST_F(Preferences, LoggingAndReconnectActAsTheirMenuItemsDo)
+{
+  open_window();
+  choose(MENU_PREFERENCES_WINDOW);
+  wxCheckBox *log = control<wxCheckBox>("Log the session (kept on for this character)");
+  wxCheckBox *reconnect = control<wxCheckBox>("Reconnect automatically after a dropped connection");
+  ASSERT_TRUE(log && reconnect);
+  EXPECT_EQ(log->GetValue(), mw->session_logging);
+  EXPECT_EQ(reconnect->GetValue(), auto_reconnect != 0);
+  const bool logging_was = mw->session_logging;
+  const int reconnect_was = auto_reconnect;
+
+  log->SetValue(!logging_was);
+  reconnect->SetValue(reconnect_was == 0);
+  press(wxID_APPLY);
+  EXPECT_EQ(mw->session_logging, !logging_was);
+  EXPECT_EQ(checked(MENU_FILE_LOG_SESSION), !logging_was);
+  EXPECT_EQ(auto_reconnect, reconnect_was == 0 ? 1 : 0);
+  EXPECT_EQ(checked(MENU_FILE_AUTO_RECONNECT), reconnect_was == 0);
+
+  // Back again; the window, opened again, shows the values the menu gives.
+  log->SetValue(logging_was);
+  reconnect->SetValue(reconnect_was != 0);
+  press(wxID_OK);
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(mw->session_logging, logging_was);
+  EXPECT_EQ(auto_reconnect, reconnect_was);
+  choose(MENU_FILE_AUTO_RECONNECT);
+  choose(MENU_PREFERENCES_WINDOW);
+  EXPECT_EQ(control<wxCheckBox>("Reconnect automatically after a dropped connection")->GetValue(),
+            reconnect_was == 0);
+  choose(MENU_FILE_AUTO_RECONNECT);
 }

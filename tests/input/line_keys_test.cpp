@@ -188,6 +188,7 @@ TEST(LineKeys, CtrlAndCtrlShiftShortcuts)
       {'S', KEY_FREEZE, KEY_FREEZE},
       {'Z', KEY_FREEZE, KEY_FREEZE},
       {'V', KEY_PASTE, KEY_PASTE},
+      {'F', KEY_FIND, KEY_FIND},
       {'[', KEY_AUTOMAP_SMALLER, KEY_INPUT_LOWER},
       {']', KEY_AUTOMAP_LARGER, KEY_INPUT_TALLER},
       {WXK_ESCAPE, KEY_ESCAPE, KEY_ESCAPE},
