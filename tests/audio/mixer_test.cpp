@@ -244,8 +244,9 @@ TEST_F(Mixer, TheTestToneIsTwoFadedNotes)
       peak = std::max(peak, std::abs((int)tone[2 * f]));
       // Within the fades the level stays under the ramp.
       const int edge = std::min(f - note.first, note.first + VESK_TEST_TONE_NOTE_FRAMES - 1 - f);
-      if (edge < VESK_TEST_TONE_FADE_FRAMES)
+      if (edge < VESK_TEST_TONE_FADE_FRAMES) {
         ASSERT_LE(std::abs((int)tone[2 * f]), 8192 * edge / VESK_TEST_TONE_FADE_FRAMES + 1) << f;
+      }
     }
     EXPECT_NEAR(rises, note.cycles, 1);
     EXPECT_GE(peak, 8180);
