@@ -98,7 +98,7 @@ TEST_F(Preferences, OpensFromTheMenuAndByCtrlCommaOnce)
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->IsShown());
   wxBookCtrlBase *book = w->book();
-  ASSERT_EQ(book->GetPageCount(), 5u);
+  ASSERT_EQ(book->GetPageCount(), 7u);
   EXPECT_EQ(book->GetPageText(0), "Display and fonts");
   EXPECT_EQ(book->GetPageText(1), "Panels and layout");
   EXPECT_EQ(book->GetPageText(2), "Sound");

@@ -161,8 +161,8 @@ TEST(Speech, LinesReadoutAndOffThroughTheService)
   client.enter("//trigger Alarm => speak");
   client.enter("//trigger Hushed => gag");
   ASSERT_TRUE(client.wait_log("Trigger Hushed defined")) << client.log();
-  ASSERT_TRUE(server.send("\x1b[31mAlarm\x1b[0m bells ring.\r\nA Hushed line.\r\nMarker two.\r\n"));
-  ASSERT_TRUE(speech.wait_spoken("Marker two.")) << speech.spoken();
+  ASSERT_TRUE(server.send("\x1b[31mAlarm\x1b[0m bells ring.\r\nA Hushed line.\r\nMarker three.\r\n"));
+  ASSERT_TRUE(speech.wait_spoken("Marker three.")) << speech.spoken();
   EXPECT_EQ(count_of(speech.spoken(), "Alarm bells ring.\n"), 1) << speech.spoken();
   EXPECT_EQ(speech.spoken().find("Hushed"), std::string::npos) << speech.spoken();
   client.enter("//speech rate 20");
