@@ -152,7 +152,8 @@ TEST_F(GameConnection, FloodIsReadInSlicesCompleteAndInOrder)
   }
   ASSERT_EQ(mw->received_bytes - start_bytes, (long long)n);
   EXPECT_LE(most_in_one_slice, (1 << 20) + 10000);
-  EXPECT_GT(slices, 3);
+  // Slices of at most 1 MB: 3 MB take at least three.
+  EXPECT_GE(slices, 3);
   std::string line;
   EXPECT_TRUE(server.wait_line_containing("typed during the flood", &line)) << server.problem();
 
