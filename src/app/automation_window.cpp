@@ -372,23 +372,7 @@ void vesk_automation_window::fill_groups()
 {
   const character_config *c = MConfig::current();
   const automation_defs &d = c ? c->automation : engine_.definitions();
-  std::vector<std::string> names;
-  auto add = [&](const std::string &g) {
-    if (g.empty())
-      return;
-    for (const std::string &n : names)
-      if (n == g)
-        return;
-    names.push_back(g);
-  };
-  for (const group_def &g : d.groups)
-    add(g.name);
-  for (const alias_def &a : d.aliases)
-    add(a.group);
-  for (const macro_def &m : d.macros)
-    add(m.group);
-  for (const trigger_def &t : d.triggers)
-    add(t.group);
+  const std::vector<std::string> names = d.group_names();
   if (names != group_names_) {
     group_names_ = names;
     wxArrayString rows;

@@ -67,6 +67,28 @@ bool automation_defs::group_enabled(const std::string &name) const
   return true;
 }
 
+std::vector<std::string> automation_defs::group_names() const
+{
+  std::vector<std::string> names;
+  auto add = [&](const std::string &g) {
+    if (g.empty())
+      return;
+    for (const std::string &n : names)
+      if (n == g)
+        return;
+    names.push_back(g);
+  };
+  for (const group_def &g : groups)
+    add(g.name);
+  for (const alias_def &a : aliases)
+    add(a.group);
+  for (const macro_def &m : macros)
+    add(m.group);
+  for (const trigger_def &t : triggers)
+    add(t.group);
+  return names;
+}
+
 void automation_defs::set_group_enabled(const std::string &name, bool enabled)
 {
   for (group_def &g : groups)

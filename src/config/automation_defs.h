@@ -62,6 +62,9 @@ struct automation_defs {
   bool empty() const { return groups.empty() && aliases.empty() && macros.empty() && triggers.empty(); }
   // False when the group is listed as switched off.
   bool group_enabled(const std::string &name) const;
+  // Every group named anywhere (switched, or holding a definition), each
+  // once, in the order first met.
+  std::vector<std::string> group_names() const;
   void set_group_enabled(const std::string &name, bool enabled);
   // Only the entries of one group (with its switch), for export.
   automation_defs only_group(const std::string &name) const;

@@ -246,23 +246,7 @@ automation_command_result group_command(const std::string &arg, automation_defs 
   std::string name, state;
   split_word(arg, name, state);
   if (name.empty()) {
-    std::vector<std::string> names;
-    auto add = [&](const std::string &g) {
-      if (g.empty())
-        return;
-      for (const std::string &n : names)
-        if (n == g)
-          return;
-      names.push_back(g);
-    };
-    for (const group_def &g : defs.groups)
-      add(g.name);
-    for (const alias_def &a : defs.aliases)
-      add(a.group);
-    for (const macro_def &m : defs.macros)
-      add(m.group);
-    for (const trigger_def &t : defs.triggers)
-      add(t.group);
+    const std::vector<std::string> names = defs.group_names();
     r.text = names.empty() ? "No groups." : "Groups:";
     for (const std::string &n : names)
       r.text += "\n  " + n + (defs.group_enabled(n) ? " on" : " off") + (n == current ? " (current)" : "");
