@@ -1,8 +1,9 @@
 // The real client's Preferences window: it opens from its menu item and by
 // Ctrl+, in the command line, one window at a time, and Escape closes it;
-// with and without a window manager.
+// it is drawn; with and without a window manager.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,17 @@ void opens_from_the_menu_and_by_keys(bool window_manager)
   client.key("ctrl+comma");
   dialog = wait_window_titled(client, title);
   ASSERT_FALSE(dialog.empty()) << "no Preferences window after Ctrl+,\n" << client.log();
+  // It is drawn: most of it shows the toolkit's light window background.
+  {
+    int x = 0, y = 0, w = 0, h = 0;
+    const std::string shell = run_capture("xdotool getwindowgeometry --shell " + dialog + " 2>/dev/null");
+    ASSERT_EQ(std::sscanf(shell.c_str() + shell.find("X="), "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y, &w, &h), 4)
+        << shell;
+    long light = 0;
+    EXPECT_TRUE(wait_until(
+        [&] { return (light = count_screen_pixels_in(x, y, w, h, 246, 245, 244, 12)) > (long)w * h / 4; }, 20))
+        << light << " light pixels in " << w << "x" << h;
+  }
   client.xdotool("windowfocus --sync " + client.window());
   client.key("ctrl+comma");
   wait_until([] { return false; }, 1);
