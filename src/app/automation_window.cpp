@@ -57,6 +57,10 @@ std::string suffix(const automation_defs &defs, const std::string &group, bool e
 wxStaticText *label_for(wxWindow *panel, const char *text, wxWindow *control)
 {
   wxStaticText *label = new wxStaticText(panel, wxID_ANY, text);
+  // Just before its control in the tab order, as on the screen: the toolkit
+  // gives a label's mnemonic to the control that follows it.
+  if (control->GetParent() == panel)
+    label->MoveBeforeInTabOrder(control);
   GtkWidget *widget = label->GetHandle();
   if (widget && GTK_IS_LABEL(widget) && control->GetConnectWidget())
     gtk_label_set_mnemonic_widget(GTK_LABEL(widget), control->GetConnectWidget());

@@ -129,6 +129,10 @@ void add_labelled(wxWindow *panel, wxFlexGridSizer *grid, const char *label, wxW
                   wxWindow *placed = nullptr)
 {
   wxStaticText *text = new wxStaticText(panel, wxID_ANY, label);
+  // The label comes just before its control in the tab order, as it does on
+  // the screen: the toolkit gives a label's mnemonic to the control that
+  // follows it, and the control was made first.
+  text->MoveBeforeInTabOrder(placed ? placed : control);
   grid->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
   grid->Add(placed ? placed : control, 0, wxEXPAND | wxALL, 3);
   set_accessible_name(control, label);

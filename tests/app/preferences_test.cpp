@@ -349,3 +349,33 @@ TEST_F(Preferences, LoggingAndReconnectActAsTheirMenuItemsDo)
             reconnect_was == 0);
   choose(MENU_FILE_AUTO_RECONNECT);
 }
+
+// A label's mnemonic moves the focus to the control after the label among
+// its siblings (the toolkit's rule): on every page each label with a
+// mnemonic comes just before the control it names.
+TEST_F(Preferences, EachLabelComesJustBeforeItsControl)
+{
+  open_window();
+  choose(MENU_PREFERENCES_WINDOW);
+  vesk_preferences_window *w = preferences_window_shown();
+  ASSERT_NE(w, nullptr);
+  int checked = 0;
+  for (size_t p = 0; p < w->book()->GetPageCount(); ++p) {
+    const wxWindowList &children = w->book()->GetPage(p)->GetChildren();
+    for (auto it = children.begin(); it != children.end(); ++it) {
+      auto *label = dynamic_cast<wxStaticText *>(*it);
+      if (!label || label->GetLabel().Find('&') == wxNOT_FOUND)
+        continue;
+      const wxString name = wxStripMenuCodes(label->GetLabel(), wxStrip_Mnemonics);
+      wxWindow *named = wxWindow::FindWindowByName(name, w);
+      if (!named || named == label)
+        continue;
+      auto next = it;
+      ++next;
+      ASSERT_NE(next, children.end()) << name;
+      EXPECT_TRUE(*next == named || *next == named->GetParent()) << name << " is followed by " << (*next)->GetName();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 5);
+}

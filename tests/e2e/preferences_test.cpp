@@ -99,3 +99,47 @@ TEST(PreferencesWindow, OpensFromTheMenuAndByKeysUnderOpenbox)
     GTEST_SKIP() << "needs an X display and xdotool";
   opens_from_the_menu_and_by_keys(true);
 }
+
+// The button colours chosen in the window change the screen as the Themes
+// menu does: the blue frame lines of the default colours give way to red
+// on Apply, and come back when Blue is chosen again and the window closed
+// with OK. All by keyboard: the label's mnemonic reaches the choice, the
+// arrow keys move through it.
+TEST(PreferencesWindow, ButtonColoursChosenInItChangeTheScreen)
+{
+  if (!can_run())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
+  e2e_client &client = *started;
+  int x = 0, y = 0, w = 0, h = 0;
+  const std::string shell = run_capture("xdotool getwindowgeometry --shell " + client.window() + " 2>/dev/null");
+  ASSERT_EQ(std::sscanf(shell.c_str() + shell.find("X="), "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y, &w, &h), 4)
+      << shell;
+  auto blue_lines = [&] { return count_screen_pixels_in(x, y, w, h, 48, 48, 192); };
+
+  client.key("ctrl+comma");
+  const std::string dialog = wait_window_titled(client, "^Preferences$");
+  ASSERT_FALSE(dialog.empty()) << client.log();
+  client.xdotool("windowfocus --sync " + dialog);
+  long before = 0;
+  ASSERT_TRUE(wait_until([&] { return (before = blue_lines()) > 200; }, 20)) << before << " blue frame pixels";
+
+  // Button colours: Red, the first; Apply.
+  client.key("alt+l");
+  client.key("Home");
+  client.key("alt+a");
+  long after = 0;
+  EXPECT_TRUE(wait_until([&] { return (after = blue_lines()) < before / 10; }, 20))
+      << before << " blue frame pixels before, " << after << " after Red";
+
+  // Blue again (the seventh), then OK closes the window.
+  client.key("alt+l");
+  client.key("Home");
+  for (int i = 0; i < 6; ++i)
+    client.key("Down");
+  client.key("alt+o");
+  EXPECT_TRUE(wait_until([&] { return windows_titled(client, "^Preferences$").empty(); }, 20)) << "OK closes it";
+  EXPECT_TRUE(wait_until([&] { return blue_lines() >= before; }, 20)) << "Blue back";
+}
