@@ -688,6 +688,23 @@ vesk_preferences_window::vesk_preferences_window(vesk_mw &mw)
       set_accessible_name(button, button->GetLabel());
   Bind(wxEVT_BUTTON, &vesk_preferences_window::on_button, this);
   Bind(wxEVT_CLOSE_WINDOW, &vesk_preferences_window::on_close, this);
+  // Ctrl+Page Down / Ctrl+Page Up (and Ctrl+Tab / Ctrl+Shift+Tab) turn the
+  // pages wherever the focus is, so the whole window is usable by keyboard.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent &event) {
+    const int key = event.GetKeyCode();
+    if (event.GetModifiers() == wxMOD_CONTROL && (key == WXK_PAGEDOWN || key == WXK_TAB)) {
+      book_->AdvanceSelection(true);
+      book_->SetFocus();
+      return;
+    }
+    if ((event.GetModifiers() == wxMOD_CONTROL && key == WXK_PAGEUP) ||
+        (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && key == WXK_TAB)) {
+      book_->AdvanceSelection(false);
+      book_->SetFocus();
+      return;
+    }
+    event.Skip();
+  });
 }
 
 bool vesk_preferences_window::apply_all()

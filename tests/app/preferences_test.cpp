@@ -379,3 +379,32 @@ TEST_F(Preferences, EachLabelComesJustBeforeItsControl)
   }
   EXPECT_GT(checked, 5);
 }
+
+// Ctrl+Page Down and Ctrl+Page Up (and Ctrl+Tab, Ctrl+Shift+Tab) turn the
+// pages wherever the focus is.
+TEST_F(Preferences, ControlPageKeysTurnThePages)
+{
+  open_window();
+  choose(MENU_PREFERENCES_WINDOW);
+  vesk_preferences_window *w = preferences_window_shown();
+  ASSERT_NE(w, nullptr);
+  auto press_key = [&](int code, bool shift) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = code;
+    event.m_controlDown = true;
+    event.m_shiftDown = shift;
+    event.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(event);
+  };
+  struct {
+    int code;
+    bool shift;
+    int page;
+  } steps[] = {{WXK_PAGEDOWN, false, 1}, {WXK_PAGEDOWN, false, 2}, {WXK_PAGEUP, false, 1},
+               {WXK_TAB, false, 2},      {WXK_TAB, true, 1},       {WXK_PAGEUP, false, 0}};
+  w->book()->SetSelection(0);
+  for (const auto &s : steps) {
+    press_key(s.code, s.shift);
+    EXPECT_EQ(w->book()->GetSelection(), s.page) << s.code << (s.shift ? " with Shift" : "");
+  }
+}
