@@ -2,7 +2,8 @@
 // text through the main window's process_socket_data (demultiplexer, trigger
 // line stream, main display) with 0, 20 and 200 triggers, a mix of plain
 // words and regular expressions of which a few per cent of the lines match
-// (those are highlighted). Needs an X display: run under xvfb-run.
+// (those are highlighted, with or without a background). Needs an X
+// display: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,15 +26,16 @@ namespace {
 bool have_display = false;
 
 // `count` triggers: three in four plain text, one in four regular
-// expressions; a few of them are phrases that occur in the corpus.
-automation_defs trigger_mix(int count)
+// expressions; a few of them are phrases that occur in the corpus. With
+// `backgrounds`, each highlight also has a background colour.
+automation_defs trigger_mix(int count, bool backgrounds = false)
 {
   static const char *const matching_plain[] = {"ancient temple", "rusty dagger", "silver shield", "Grimble tells"};
   static const char *const matching_regex[] = {"^You parry (\\w+)", "\\bgoblin misses (\\w+) barely"};
   automation_defs defs;
   for (int i = 0; i < count; ++i) {
     trigger_def t;
-    t.action = "highlight yellow";
+    t.action = backgrounds ? "highlight yellow on #203050" : "highlight yellow";
     if (i % 4 == 3) {
       t.regex = true;
       if (i / 4 < 2)
@@ -72,7 +74,7 @@ void BM_TriggersOnReceivedText(benchmark::State &state)
   mw->Show(true);
   if (!MConfig::current())
     MConfig::setup_default_config(nullptr);
-  MConfig::current()->automation = trigger_mix((int)state.range(0));
+  MConfig::current()->automation = trigger_mix((int)state.range(0), state.range(1) != 0);
   automation_definitions_changed();
   const std::string text = game_text(20 << 20);
   for (auto _ : state) {
@@ -90,7 +92,14 @@ void BM_TriggersOnReceivedText(benchmark::State &state)
   mw->Destroy();
   wxTheApp->ProcessPendingEvents();
 }
-BENCHMARK(BM_TriggersOnReceivedText)->Arg(0)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+// The second number 1: the highlights have backgrounds.
+BENCHMARK(BM_TriggersOnReceivedText)
+    ->Args({0, 0})
+    ->Args({20, 0})
+    ->Args({200, 0})
+    ->Args({20, 1})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The engine alone: stripping and matching every line of the corpus.
 void BM_TriggerMatchingOnly(benchmark::State &state)

@@ -5,6 +5,7 @@
 // under xvfb-run (the other benchmarks run anyway).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -233,7 +234,8 @@ void BM_MemoryTwoMillionLinesDefaultLimit(benchmark::State &state)
 BENCHMARK(BM_MemoryTwoMillionLinesDefaultLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A full repaint of a 1920 x 1080 view full of coloured text with the
-// client's default text font.
+// client's default text font; with state.range(0) 1, a phrase of every
+// third long line has a background of its own (as triggers give them).
 void BM_FullRepaint1080p(benchmark::State &state)
 {
   if (!have_display) {
@@ -253,13 +255,29 @@ void BM_FullRepaint1080p(benchmark::State &state)
   // Long lines so that the whole width is covered.
   std::string text = game_text(2 << 20);
   display->display_socket_data(text.data(), (int)text.size());
+  const bool backgrounds = state.range(0) != 0;
   std::string wide;
   for (int i = 0; i < 200; ++i) {
     std::string one = game_text(400, 99 + i);
     for (char &c : one)
       if (c == '\r' || c == '\n')
         c = ' ';
+    if (backgrounds && i % 3 == 0) {
+      // Forty characters near the line's start on a background.
+      const size_t cut = one.find(' ', 20);
+      const size_t end = cut == std::string::npos ? one.size() : cut;
+      display->display_socket_data(one.data(), (int)end);
+      display->set_highlight(-1, 0x203050);
+      const size_t lit = std::min(one.size() - end, (size_t)40);
+      display->display_socket_data(one.data() + end, (int)lit);
+      display->set_highlight(-1, -1);
+      one = one.substr(end + lit);
+    }
     wide += one + "\n";
+    if (backgrounds) {
+      display->display_socket_data(wide.data(), (int)wide.size());
+      wide.clear();
+    }
   }
   display->display_socket_data(wide.data(), (int)wide.size());
   display->scroll_to_bottom();
@@ -270,9 +288,10 @@ void BM_FullRepaint1080p(benchmark::State &state)
     tc->repaint_dc(*tc->bitmap);
   state.counters["visible_lines"] = tc->get_visible_line_count();
   state.counters["glyphs"] = (double)glyphs;
+  state.counters["backgrounds"] = (double)tc->background_count();
   frame->Destroy();
 }
-BENCHMARK(BM_FullRepaint1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -35,7 +35,7 @@ const page_labels labels[vesk_automation_window::PAGE_COUNT] = {
      "&Test a command"},
     {"Keys", "Key", "&Keys", "K&ey (F5, Ctrl+K, Alt+KP_5)", "Co&mmand", nullptr},
     {"Triggers", "Trigger", "Tri&ggers", "&Pattern (text or regular expression)",
-     "Acti&on (highlight COLOUR, highlight line COLOUR, gag, sound NAME, send COMMAND, speak)", "&Test a line"},
+     "Acti&on (highlight [line] COLOUR [on COLOUR], gag, sound NAME, send COMMAND, speak)", "&Test a line"},
 };
 
 std::string text_of(wxTextCtrl *t) { return t ? t->GetValue().utf8_string() : std::string(); }

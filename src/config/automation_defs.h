@@ -37,7 +37,7 @@ struct macro_def {
 struct trigger_def {
   std::string pattern;  // plain text, or a regular expression when `regex`
   bool regex = false;
-  std::string action;   // "highlight COLOUR", "gag", "sound NAME", "send COMMAND"
+  std::string action;   // "highlight COLOUR [on COLOUR]", "gag", "sound NAME", "send COMMAND"
   std::string group;
   bool enabled = true;
   bool operator==(const trigger_def &o) const

@@ -259,12 +259,20 @@ bool parse_trigger_action(const std::string &text, trigger_action &action, std::
       ++i;
     }
     if (i < w.size() && iequal(w[i], "on")) {
-      // The text display keeps one background for all its text.
-      error = "Background colours cannot be shown; use a text colour: highlight [line] COLOUR";
-      return false;
+      ++i;
+      if (i == w.size()) {
+        error = "Give the background colour after 'on': highlight [line] [COLOUR] on COLOUR";
+        return false;
+      }
+      a.bg = parse_colour(w[i]);
+      if (a.bg < 0) {
+        error = "Unknown colour '" + w[i] + "' (a colour name or #rrggbb)";
+        return false;
+      }
+      ++i;
     }
     if (i != w.size() || (a.fg < 0 && a.bg < 0)) {
-      error = "Use: highlight [line] COLOUR";
+      error = "Use: highlight [line] COLOUR [on COLOUR]";
       return false;
     }
     a.kind = trigger_action::HIGHLIGHT;

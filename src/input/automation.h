@@ -37,14 +37,14 @@ key_chord key_chord_of_event(int key_code, bool ctrl, bool alt, bool shift);
 struct trigger_action {
   enum kind_t { HIGHLIGHT, GAG, SOUND, SEND, SPEAK } kind = HIGHLIGHT;
   bool whole_line = false;  // HIGHLIGHT: the line rather than the match
-  int fg = -1, bg = -1;     // HIGHLIGHT: 0xRRGGBB, -1 for unchanged (bg stays -1: see below)
+  int fg = -1, bg = -1;     // HIGHLIGHT: text and background as 0xRRGGBB, -1 for unchanged
   std::string argument;     // SOUND: the sound's name; SEND: the command with %0..%9
 };
 
-// Parses an action as typed: "highlight [line] COLOUR", "gag", "sound NAME",
-// "send COMMAND", "speak". Colours are names (red, yellow, ...) or #rrggbb.
-// False with a message otherwise; a background colour ("on COLOUR": the
-// text display draws all text on one background) is refused.
+// Parses an action as typed: "highlight [line] COLOUR", "highlight [line]
+// COLOUR on COLOUR" (text and background), "highlight [line] on COLOUR"
+// (background only), "gag", "sound NAME", "send COMMAND", "speak". Colours
+// are names (red, yellow, ...) or #rrggbb. False with a message otherwise.
 bool parse_trigger_action(const std::string &text, trigger_action &action, std::string &error);
 // A colour name or #rrggbb as 0xRRGGBB; -1 when unknown.
 int parse_colour(const std::string &text);

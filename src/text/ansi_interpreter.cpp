@@ -318,9 +318,10 @@ void vesk_ansi_interpreter::process_ansi_color()
 void vesk_ansi_interpreter::apply_text_colours()
 {
   vesk_color fg = rgb_to_color(highlight_fg >= 0 ? highlight_fg : current_rgb);
-  vesk_color bg = highlight_bg >= 0 ? rgb_to_color(highlight_bg)
-                  : current_flags == SGR_REVERSE ? reverse_background
-                                                 : normal_background;
+  // A highlight's background is kept with the text it covers; the view's
+  // own background follows the attributes as it does without a highlight.
+  vesk_color bg = current_flags == SGR_REVERSE ? reverse_background : normal_background;
+  text_store->set_text_background(highlight_bg);
   if (!updates_suspended)
     text_store->SetTextColor(fg, bg);
   else

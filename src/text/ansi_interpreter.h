@@ -56,9 +56,10 @@ public:
   // hexadecimal digit: 31 arrives as 0x31).
   void apply_sgr_value(int value);
   // Received text shown from now on takes these colours (0xRRGGBB) over its
-  // own; -1 keeps its own. set_highlight(-1, -1) ends it and the text's own
-  // colours are in effect again. Colour codes inside highlighted text are
-  // still followed, for the text after it.
+  // own: fg as its colour, bg drawn behind it (the rest of the view keeps its
+  // background); -1 keeps its own. set_highlight(-1, -1) ends it and the
+  // text's own colours are in effect again. Colour codes inside highlighted
+  // text are still followed, for the text after it.
   void set_highlight(int fg, int bg);
   // Puts the parser back into plain-text state.
   void reset_parser_state() { parser_state = STATE_TEXT; }

@@ -83,7 +83,8 @@ vesk_textctrl_store::vesk_textctrl_store()
       sel_start_line(0), sel_start_offset(0), sel_end_line(0), sel_end_offset(0), anchor_line(0), anchor_offset(0),
       cursor_line(0), cursor_offset(0), mouse_captured(0), url_latch(0), drag_scroll_speed(0), flash_list(nullptr),
       owner(nullptr), first_chunk(0), first_chunk_offset(0), block_pos(nullptr), block_end(nullptr),
-      stored_bytes(0), dropped_total(0), max_lines(default_max_lines), layout_suspended(0),
+      stored_bytes(0), dropped_total(0), max_lines(default_max_lines), layout_suspended(0), text_background(-1),
+      back_background(-1),
       layout_origin_chunk(0), layout_origin_offset(0), layout_chunk(0), layout_offset(0), open_width(0),
       open_unwrappable(0), uniform_width(0)
 {
@@ -113,6 +114,8 @@ void vesk_textctrl_store::SetTextColor(const vesk_color &foreground, const vesk_
   resting_background = background;
 }
 
+void vesk_textctrl_store::set_text_background(int rgb) { text_background = rgb < 0 ? -1 : (rgb & 0xffffff); }
+
 void vesk_textctrl_store::set_text_attributes(int flags, int code)
 {
   text_flags = flags;
@@ -129,6 +132,8 @@ void vesk_textctrl_store::release_text()
   blocks.clear();
   first_chunk += chunks.size();
   chunks.clear();
+  backgrounds.clear();
+  back_background = -1;
   first_chunk_offset = 0;
   block_pos = block_end = nullptr;
   stored_bytes = 0;
@@ -153,13 +158,18 @@ char *vesk_textctrl_store::reserve_text(int bytes, vesk_textctrl_chunk **chunk)
   } else if (!chunks.empty()) {
     vesk_textctrl_chunk &last = chunks.back();
     if (last.text + last.length == block_pos && last.red == r && last.green == g && last.blue == b &&
-        last.flags == flags && last.code == code) {
+        last.flags == flags && last.code == code && back_background == text_background) {
       *chunk = &last;
       return block_pos;
     }
   }
   chunks.push_back(vesk_textctrl_chunk{block_pos, 0, r, g, b, flags, code});
   *chunk = &chunks.back();
+  back_background = text_background;
+  if (text_background >= 0)
+    backgrounds.push_back(vesk_textctrl_background{
+        first_chunk + chunks.size() - 1,
+        vesk_color(text_background >> 16, (text_background >> 8) & 255, text_background & 255)});
   return block_pos;
 }
 
@@ -579,6 +589,8 @@ void vesk_textctrl_store::drop_excess_lines()
   }
   if (!dropped)
     return;
+  while (!backgrounds.empty() && backgrounds.front().chunk < first_chunk)
+    backgrounds.pop_front();
   if (!chunks.empty())
     while (blocks.size() > 1 && !in_block(chunks.front().text, blocks.front())) {
       std::free(blocks.front());
@@ -1071,6 +1083,24 @@ int vesk_textctrl_store::line_of_position(uint64_t number, int offset, int *colu
   if (column)
     *column = (int)count;
   return (int)low;
+}
+
+size_t vesk_textctrl_store::first_background_from(uint64_t number) const
+{
+  return (size_t)(std::lower_bound(backgrounds.begin(), backgrounds.end(), number,
+                                   [](const vesk_textctrl_background &b, uint64_t n) { return b.chunk < n; }) -
+                  backgrounds.begin());
+}
+
+int vesk_textctrl_store::chunk_background(uint64_t number) const
+{
+  if (number < first_chunk)
+    return -1;
+  const size_t i = first_background_from(number);
+  if (i >= backgrounds.size() || backgrounds[i].chunk != number)
+    return -1;
+  const vesk_color &c = backgrounds[i].colour;
+  return (c.red << 16) | (c.green << 8) | c.blue;
 }
 
 bool vesk_textctrl_store::line_start(int index, uint64_t *number, int *offset) const

@@ -35,6 +35,14 @@ struct vesk_textctrl_chunk {
   vesk_color color() const { return vesk_color(red, green, blue); }
 };
 
+// A background colour drawn behind the text of one chunk (a trigger's
+// highlight). Chunks without one show the view's background; a change of
+// background always starts a new chunk, so one colour covers the chunk.
+struct vesk_textctrl_background {
+  uint64_t chunk;  // the chunk's number
+  vesk_color colour;
+};
+
 // One display line: where its first character is and how many it has (the
 // newline that ended it is not counted).
 struct vesk_textctrl_line {
@@ -91,6 +99,10 @@ public:
   void AppendRawText(const char *text);
   void append_text(const char *text, int length);
   void SetTextColor(const vesk_color &foreground, const vesk_color &background);
+  // The background drawn behind text appended from now on (0xRRGGBB), or
+  // -1 for none (the view's own background, which SetTextColor sets).
+  void set_text_background(int rgb);
+  int get_text_background() const { return text_background; }
   // The attribute and colour code recorded with text appended from now on.
   void set_text_attributes(int flags, int code);
   void Clear();
@@ -135,6 +147,12 @@ public:
   // Calls f(text, length, chunk) for each piece of a line, in order.
   template <class F> void for_each_line_piece(int index, F f) const
   {
+    for_each_numbered_line_piece(index, [&f](const char *text, int length, const vesk_textctrl_chunk &chunk,
+                                             uint64_t) { f(text, length, chunk); });
+  }
+  // The same with the chunk's number: f(text, length, chunk, number).
+  template <class F> void for_each_numbered_line_piece(int index, F f) const
+  {
     if (index < 0 || index > last_line)
       return;
     const vesk_textctrl_line &line = lines[(size_t)index];
@@ -147,7 +165,7 @@ public:
       if (n > left)
         n = left;
       if (n > 0) {
-        f(chunk.text + offset, n, chunk);
+        f(chunk.text + offset, n, chunk, first_chunk + c);
         left -= n;
       }
       ++c;
@@ -189,6 +207,11 @@ public:
   bool line_start(int index, uint64_t *number, int *offset) const;
   // The position just past the kept text (the next chunk's number, 0).
   uint64_t end_chunk_number() const { return first_chunk + chunks.size(); }
+  // The background behind chunk `number` (0xRRGGBB), -1 when it has none
+  // or is no longer kept.
+  int chunk_background(uint64_t number) const;
+  // The kept chunks with a background of their own.
+  long background_count() const { return (long)backgrounds.size(); }
 
   // Colour flash.
   static vesk_color GetColorFromHexString(const char *text);
@@ -256,6 +279,12 @@ protected:
   int chunk_text_width(const char *text, int length) const;
 
   std::deque<vesk_textctrl_chunk> chunks;
+  // The chunks with a background, by increasing chunk number; pruned with
+  // the chunks they belong to. Empty unless triggers asked for backgrounds,
+  // and then the only cost of plain text is a look-up per drawn line.
+  std::deque<vesk_textctrl_background> backgrounds;
+  // The first entry of `backgrounds` for chunk `number` or a later one.
+  size_t first_background_from(uint64_t number) const;
   uint64_t first_chunk;      // number of chunks.front()
   int first_chunk_offset;    // bytes of chunks.front() that belonged to dropped lines
   std::deque<vesk_textctrl_line> lines;
@@ -267,6 +296,8 @@ protected:
   int max_lines;
 
   int layout_suspended;
+  int text_background;  // for text appended from now on; -1: none
+  int back_background;  // of chunks.back(); -1: none
   // Where a relayout starts: the first kept line, or, right after Clear, the
   // first text after the newlines it began with (kept for the render list,
   // not shown).

@@ -135,13 +135,43 @@ void vesk_textctrl::render_line(vesk_bitmap &bmp, int index, int y)
   int x = 1;
   int start = 0;  // character index of the piece's first character
   size_t s = 0;   // the stretch holding that character
+  // Backgrounds of the line's chunks (triggers' highlights): the next entry
+  // that may belong to a piece of this line, and the height filled (the
+  // glyphs', as the selection and the matches fill, within the line).
+  const size_t background_end = backgrounds.size();
+  size_t b = background_end;
+  int fill_height = 0;
+  if (background_end > 0) {
+    uint64_t number = 0;
+    int offset = 0;
+    if (line_start(index, &number, &offset))
+      b = first_background_from(number);
+    display_font->GetCharacterSize('f', nullptr, &fill_height);
+    if (fill_height <= 0 || fill_height > line_height)
+      fill_height = line_height;
+  }
   // Pieces are copied out to be drawn as NUL-terminated text; what lies
   // beyond the right edge is never drawn, so a long piece is drawn in parts
   // until the pen passes the edge.
   enum { part_size = 1024 };
   char part[part_size + 1];
-  for_each_line_piece(index, [&](const char *text, int length, const vesk_textctrl_chunk &chunk) {
+  for_each_numbered_line_piece(index, [&](const char *text, int length, const vesk_textctrl_chunk &chunk,
+                                          uint64_t number) {
     const vesk_color colour = chunk.color();
+    if (b < background_end) {
+      // The background goes under the text, the matches and the selection,
+      // which are all drawn over it.
+      while (b < background_end && backgrounds[b].chunk < number)
+        ++b;
+      if (b < background_end && backgrounds[b].chunk == number && x < W) {
+        int w = 0;
+        const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
+        for (int i = 0; i < length && x + w < W; ++i)
+          w += char_width[t[i]];
+        if (w > 0)
+          bmp.DrawFilledRectangle(x, y, std::min(x + w, W) - 1, y + fill_height - 1, backgrounds[b].colour);
+      }
+    }
     for (int at = 0; at < length && x < W;) {
       while (s < stretches.size() && stretches[s].to <= start + at)
         ++s;

@@ -31,6 +31,7 @@ automation_defs sample()
   d.aliases = {alias_def{"gg", "gossip %*", "chat", true}, alias_def{"kk", "kill %1;get <all> & \"x\"", "combat", false}};
   d.macros = {macro_def{"F5", "look", "", true}, macro_def{"Ctrl+Alt+KP_5", "scan", "combat", false}};
   d.triggers = {trigger_def{"baker", false, "highlight line #ff0000", "", true},
+                trigger_def{"Leaping Fish", false, "highlight white on #000080", "", true},
                 trigger_def{"^(\\w+) says: (.*)$", true, "send tell %1 \xc3\xa9t\xc3\xa9", "chat", false}};
   return d;
 }

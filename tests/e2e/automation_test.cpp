@@ -1,8 +1,9 @@
 // The player's own commands in the real client against the demo server: an
-// alias expands what is typed, a trigger on a villager's gossip colours the
-// line on the screen and plays a soundpack sound (heard on the ALSA file
-// device), a key bound to a command sends it while the binding exists, and
-// the definitions are kept in the character's file.
+// alias expands what is typed, triggers on a villager's gossip colour the
+// line, put a background behind a phrase of it on the screen and play a
+// soundpack sound (heard on the ALSA file device), a key bound to a command
+// sends it while the binding exists, and the definitions are kept in the
+// character's file.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,8 +26,10 @@ std::vector<int16_t> playout_of(const std::string &path)
   return trim_silence(channels == 1 ? mono_to_stereo(samples) : samples);
 }
 
-// The highlight's colour, which nothing else on the screen has.
+// The highlight's colour and background, which nothing else on the screen
+// has.
 const int HL_R = 0x6a, HL_G = 0x1f, HL_B = 0xb3;
+const int BG_R = 0x1c, BG_G = 0x5a, BG_B = 0x3d;
 
 // The next line the server received other than the client's pings.
 bool next_line(demo_server_harness &server, std::string *line, int timeout_ms = 20000)
@@ -67,18 +70,25 @@ TEST(Automation, AliasTriggerAndKeyAgainstTheDemoServer)
   ASSERT_TRUE(next_line(server, &line)) << server.problem();
   EXPECT_EQ(line, "gossip anyone for a pint?");
 
-  // Two triggers on the innkeeper's gossip about her bread: one colours the
-  // line, one rings the bell.
+  // Three triggers on the innkeeper's gossip about her bread: one colours the
+  // line, one puts a background behind the inn's name, one rings the bell.
   client.enter("//trigger Fresh bread => highlight line #6a1fb3");
   ASSERT_TRUE(client.wait_log("Trigger Fresh bread defined")) << client.log();
   client.enter("//trigger /^(\\w+) gossips, / => sound demo/bell");
   ASSERT_TRUE(client.wait_log("defined: sound demo/bell")) << client.log();
+  client.enter("//trigger Leaping Fish => highlight on #1c5a3d");
+  ASSERT_TRUE(client.wait_log("Trigger Leaping Fish defined: highlight on #1c5a3d")) << client.log();
   EXPECT_EQ(count_window_pixels_in(client.window(), 0, 0, -1, -1, HL_R, HL_G, HL_B), 0);
+  EXPECT_EQ(count_window_pixels_in(client.window(), 0, 0, -1, -1, BG_R, BG_G, BG_B), 0);
   ASSERT_TRUE(server.send("\x1b[36mMara gossips, 'Fresh bread at the Leaping Fish, while it lasts!'\x1b[0m\r\n"));
   ASSERT_TRUE(client.wait_log("Fresh bread at the Leaping Fish")) << client.log();
   EXPECT_TRUE(wait_until(
       [&] { return count_window_pixels_in(client.window(), 0, 0, -1, -1, HL_R, HL_G, HL_B) > 20; }, 20))
       << count_window_pixels_in(client.window(), 0, 0, -1, -1, HL_R, HL_G, HL_B);
+  // "Leaping Fish" on its background: twelve character cells, less the ink.
+  EXPECT_TRUE(wait_until(
+      [&] { return count_window_pixels_in(client.window(), 0, 0, -1, -1, BG_R, BG_G, BG_B) > 300; }, 20))
+      << count_window_pixels_in(client.window(), 0, 0, -1, -1, BG_R, BG_G, BG_B);
   ASSERT_TRUE(device->wait_segments(1, 30)) << device->frames() << " frames drained\n" << client.log();
   EXPECT_EQ(device->segments()[0], playout_of(bell));
 
@@ -115,5 +125,6 @@ TEST(Automation, AliasTriggerAndKeyAgainstTheDemoServer)
   EXPECT_NE(saved.find("<name>gg</name>"), std::string::npos) << saved;
   EXPECT_NE(saved.find("<body>gossip %*</body>"), std::string::npos) << saved;
   EXPECT_NE(saved.find("<pattern>Fresh bread</pattern>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<action>highlight on #1c5a3d</action>"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("<key>F5</key>"), std::string::npos) << saved;
 }

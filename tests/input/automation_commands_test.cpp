@@ -38,6 +38,9 @@ TEST(AutomationCommands, SessionTable)
       {AUTOMATION_TRIGGER, "/abc(/ => gag", "Trigger refused: Bad regular expression at position 4", false},
       {AUTOMATION_TRIGGER, "x => speak up", "Trigger refused: 'speak' takes nothing after it", false},
       {AUTOMATION_TRIGGER, "x => highlight plaid", "Trigger refused: Unknown colour 'plaid'", false},
+      {AUTOMATION_TRIGGER, "x => highlight red on plaid", "Trigger refused: Unknown colour 'plaid'", false},
+      {AUTOMATION_TRIGGER, "Mara gossips => highlight line red on #000080",
+       "Trigger Mara gossips defined: highlight line red on #000080", true},
       {AUTOMATION_TRIGGER, "no arrow", "Use: //trigger PATTERN => ACTION", false},
       {AUTOMATION_TRIGGER, " => gag", "The pattern is empty.", false},
       {AUTOMATION_TRIGGER, "a => b => gag", "Trigger a => b defined: gag", true},
@@ -57,10 +60,11 @@ TEST(AutomationCommands, SessionTable)
   }
   ASSERT_EQ(defs.macros.size(), 1u);
   EXPECT_EQ(defs.macros[0].key, "F5");
-  ASSERT_EQ(defs.triggers.size(), 2u);
+  ASSERT_EQ(defs.triggers.size(), 3u);
   EXPECT_EQ(defs.triggers[0].group, "chat");
   EXPECT_FALSE(defs.triggers[0].regex);
-  EXPECT_EQ(defs.triggers[1].pattern, "a => b");
+  EXPECT_EQ(defs.triggers[1].action, "highlight line red on #000080");
+  EXPECT_EQ(defs.triggers[2].pattern, "a => b");
   EXPECT_TRUE(defs.aliases.empty());
   EXPECT_FALSE(defs.group_enabled("chat"));
 }

@@ -93,7 +93,7 @@ TEST(AutomationEdit, ExplainsCommandsAndLines)
   automation_defs defs;
   defs.aliases = {alias("gg", "gossip %*"), alias("two", "n;s"), alias("loop", "loop")};
   defs.triggers = {trigger("bread", "highlight yellow"), trigger("^(\\w+) says '(.*)'$", "send tell %1 %2", true),
-                   trigger("bread", "sound bell"), trigger("spam", "gag")};
+                   trigger("bread", "sound bell"), trigger("spam", "gag"), trigger("alarm", "highlight line on #000080")};
   automation_engine e;
   e.set_definitions(defs);
 
@@ -116,6 +116,7 @@ TEST(AutomationEdit, ExplainsCommandsAndLines)
        "Trigger /^(\\w+) says '(.*)'$/ matches \"Mara says 'Fresh bread'\": sends: tell Mara Fresh bread\n"
        "Trigger bread matches \"bread\": plays the sound bell"},
       {"buy spam", "Trigger spam matches \"spam\": hides the line"},
+      {"The alarm rings", "Trigger alarm matches \"alarm\": colours the line on #000080"},
       {"nothing here", "No trigger matches."},
   };
   for (const row &r : lines)

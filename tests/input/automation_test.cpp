@@ -176,7 +176,14 @@ TEST(TriggerActions, ParseTable)
       {"highlight red", true, trigger_action::HIGHLIGHT, false, 0xff0000, -1, ""},
       {"highlight #12aBcD", true, trigger_action::HIGHLIGHT, false, 0x12abcd, -1, ""},
       {"highlight line yellow", true, trigger_action::HIGHLIGHT, true, 0xffff00, -1, ""},
-      {"highlight line yellow on blue", false, trigger_action::HIGHLIGHT, true, -1, -1, ""},
+      {"highlight line yellow on blue", true, trigger_action::HIGHLIGHT, true, 0xffff00, 0x0000ff, ""},
+      {"highlight red ON #000080", true, trigger_action::HIGHLIGHT, false, 0xff0000, 0x000080, ""},
+      {"highlight on #203040", true, trigger_action::HIGHLIGHT, false, -1, 0x203040, ""},
+      {"highlight line on grey", true, trigger_action::HIGHLIGHT, true, -1, 0x808080, ""},
+      {"highlight red on", false, trigger_action::HIGHLIGHT, false, -1, -1, ""},
+      {"highlight red on plaid", false, trigger_action::HIGHLIGHT, false, -1, -1, ""},
+      {"highlight red on blue green", false, trigger_action::HIGHLIGHT, false, -1, -1, ""},
+      {"highlight on red blue", false, trigger_action::HIGHLIGHT, false, -1, -1, ""},
       {"gag", true, trigger_action::GAG, false, -1, -1, ""},
       {"sound demo/bell", true, trigger_action::SOUND, false, -1, -1, "demo/bell"},
       {"send say hi %1", true, trigger_action::SEND, false, -1, -1, "say hi %1"},
@@ -323,7 +330,8 @@ TEST(TriggerLineStream, ColoursHidesAndHoldsUnfinishedLines)
   automation_defs defs;
   defs.triggers = {trigger("baker", "highlight #ff0000"), trigger("secret", "gag"),
                    trigger("bell", "sound demo/bell"), trigger("^hi (\\w+)", "send wave %1", true),
-                   trigger("alarm", "highlight line yellow")};
+                   trigger("alarm", "highlight line yellow"), trigger("dusk", "highlight on #000080"),
+                   trigger("storm", "highlight line on #000080")};
   automation_engine e;
   e.set_definitions(defs);
   trigger_line_stream s(e);
@@ -341,6 +349,10 @@ TEST(TriggerLineStream, ColoursHidesAndHoldsUnfinishedLines)
       {"baker\n", false, "[ff0000/-1:baker]\n"},          // matched whole, rest coloured
       // A colour code before the match stays outside the highlight.
       {"\x1b[32mba\x1b[0mker\n", false, "\x1b[32m[ff0000/-1:ba\x1b[0mker]\n"},
+      // Backgrounds (128 is #000080): of a match, and of the line under
+      // a match's text colour.
+      {"dusk at the baker\n", false, "[ffffffff/128:dusk] at the [ff0000/-1:baker]\n"},
+      {"storm baker\n", false, "[ffffffff/128:storm ][ff0000/128:baker]\n"},
   };
   for (const row &r : rows) {
     trigger_effects fx;

@@ -201,6 +201,41 @@ TEST_F(Ansi, ReverseVideoDarkensTheBackground)
   EXPECT_EQ(rgb_of(store.resting_background), 0);
 }
 
+TEST_F(Ansi, HighlightBackgroundGoesWithItsTextOnly)
+{
+  // A trigger's highlight: text colour and background over the text's own,
+  // including a colour code inside it; the view keeps its background.
+  feed("\x1b[32mbefore ");
+  display.set_highlight(0xffff00, 0x000080);
+  feed("lit \x1b[31mred");
+  display.set_highlight(-1, 0x303030);
+  feed(" dim");
+  display.set_highlight(-1, -1);
+  feed(" after\n");
+  EXPECT_EQ(line_text(store, 0), "before lit red dim after");
+  EXPECT_EQ(rgb_of(store.background_color), 0);
+  EXPECT_EQ(rgb_of(store.resting_background), 0);
+  EXPECT_EQ(background_lines(store, 0x000080), strings({"......."
+                                                        "BBBBBBB"
+                                                        "????"
+                                                        "......",
+                                                        ""}));
+  EXPECT_EQ(colour_at(store, 0, 7), 0xffff00);
+  // A background alone leaves the text its own colour (set inside the
+  // first highlight), and so does the end of the highlight.
+  EXPECT_EQ(colour_at(store, 0, 15), 0xaa0000);
+  EXPECT_EQ(colour_at(store, 0, 19), 0xaa0000);
+
+  // Text held back while updates are suspended keeps its background too.
+  display.suspend_updates();
+  display.set_highlight(-1, 0x000080);
+  feed("held");
+  display.set_highlight(-1, -1);
+  feed("\n");
+  display.resume_updates();
+  EXPECT_EQ(background_lines(store, 0x000080)[1], "BBBB");
+}
+
 TEST_F(Ansi, SuspendedTextAppearsOnResumeInItsColours)
 {
   feed("visible\n");

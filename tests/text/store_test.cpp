@@ -2,6 +2,7 @@
 // testing, copying and the colour-flash fade. No window involved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -126,6 +127,47 @@ TEST_F(Store, WrapAcrossColouredChunksKeepsColours)
   EXPECT_EQ(colour_at(store, 1, 0), 0x0000ff);
   EXPECT_EQ(store.line_ends_with_newline(0), 0);
   EXPECT_EQ(store.line_ends_with_newline(1), 1);
+}
+
+TEST_F(Store, BackgroundsStayWithTheirTextThroughWrapAndRelayout)
+{
+  // Plain, then a background over a run that wraps, then plain again in
+  // the same text colour (the background alone starts a new chunk).
+  store.AppendRawText("go ");
+  store.set_text_background(0x000080);
+  store.AppendRawText("dark blue words");
+  store.set_text_background(-1);
+  store.AppendRawText(" end\nnext ");
+  store.set_text_background(0x000080);
+  store.AppendRawText("x");
+  EXPECT_EQ(all_lines(store), strings({"go dark ", "blue ", "words end", "next x"}));
+  const strings expected = {"...BBBBB", "BBBBB", "BBBBB....", ".....B"};
+  EXPECT_EQ(background_lines(store, 0x000080), expected);
+  EXPECT_EQ(store.background_count(), 2);
+
+  // Text appended with the same background continues its chunk.
+  store.AppendRawText("y");
+  EXPECT_EQ(store.background_count(), 2);
+  EXPECT_EQ(background_lines(store, 0x000080).back(), ".....BB");
+
+  // Another width and another font: the same characters keep their
+  // backgrounds on other lines.
+  store.view_width = 60;
+  store.recalc_line_sizes();
+  EXPECT_EQ(all_lines(store), strings({"go ", "dark ", "blue ", "words", " end", "next ", "xy"}));
+  EXPECT_EQ(background_lines(store, 0x000080), strings({"...", "BBBBB", "BBBBB", "BBBBB", "....", ".....", "BB"}));
+  store.view_width = 100;
+  set_fixed_metrics(store, 5, 20);
+  EXPECT_EQ(all_lines(store), strings({"go dark blue words ", "end", "next xy"}));
+  EXPECT_EQ(background_lines(store, 0x000080), strings({"...BBBBBBBBBBBBBBB.", "...", ".....BB"}));
+
+  // Clear takes them with the text.
+  store.Clear();
+  EXPECT_EQ(store.background_count(), 0);
+  store.set_text_background(-1);
+  store.AppendRawText("plain");
+  EXPECT_EQ(background_lines(store, 0x000080), strings({"....."}));
+  EXPECT_EQ(store.background_count(), 0);
 }
 
 // A font whose printable characters all have one width is laid out by
@@ -453,6 +495,48 @@ TEST_F(Scrollback, SelectionMovesWithItsTextAndGoesWithIt)
   // All of it dropped: no selection.
   add_lines(55, 60);
   EXPECT_EQ(store.has_mouse_selection(), 0);
+}
+
+TEST_F(Scrollback, BackgroundsGoWithTheLinesDropped)
+{
+  // Every tenth line has a background.
+  auto add = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      store.set_text_background(i % 10 == 0 ? 0x204060 : -1);
+      store.AppendRawText(("line " + std::to_string(i)).c_str());
+      store.set_text_background(-1);
+      store.AppendRawText("\n");
+    }
+  };
+  add(0, 40);
+  EXPECT_EQ(store.background_count(), 4);
+  add(40, 75);  // lines 0..25 are dropped, with the backgrounds of 0, 10, 20
+  ASSERT_EQ(line_text(store, 0), "line 26");
+  EXPECT_EQ(store.background_count(), 5);
+  const strings kept = background_lines(store, 0x204060);
+  for (int i = 0; i <= store.last_line; ++i) {
+    const int n = 26 + i;
+    if (n >= 75)
+      break;
+    EXPECT_EQ(kept[(size_t)i], std::string(line_text(store, i).size(), n % 10 == 0 ? 'B' : '.')) << n;
+  }
+  // A narrower view wraps every line in two, and the oldest go: the
+  // first kept line is the end of "line 50", whose chunk keeps its
+  // background while part of it is kept.
+  store.view_width = 50;
+  store.recalc_line_sizes();
+  ASSERT_EQ(line_text(store, 0), " 50");
+  const strings wrapped = background_lines(store, 0x204060);
+  EXPECT_EQ(wrapped[0], "BBB");
+  EXPECT_EQ(wrapped[1], "....");  // "line" of line 51
+  EXPECT_EQ(wrapped.back(), "");
+  EXPECT_EQ(store.background_count(), 3);  // lines 50, 60 and 70
+  int lit = 0;
+  for (const std::string &line : wrapped)
+    lit += (int)std::count(line.begin(), line.end(), 'B');
+  EXPECT_EQ(lit, 3 + 2 * 7);  // " 50", and "line" + " 60", "line" + " 70"
+  add(75, 200);
+  EXPECT_EQ(store.background_count(), 2);  // lines 180 and 190
 }
 
 TEST_F(Scrollback, RelayoutAndTheKeptTextAfterADrop)

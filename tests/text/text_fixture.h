@@ -51,6 +51,23 @@ inline int colour_at(const vesk_textctrl_store &store, int line, int offset)
   return found;
 }
 
+// Each line's characters as '.' (no background of their own) or 'B' (the
+// given background), with '?' for any other background.
+inline std::vector<std::string> background_lines(const vesk_textctrl_store &store, int rgb)
+{
+  std::vector<std::string> out;
+  for (int i = 0; i <= store.last_line; ++i) {
+    std::string s;
+    store.for_each_numbered_line_piece(
+        i, [&](const char *, int length, const vesk_textctrl_chunk &, uint64_t number) {
+          const int bg = store.chunk_background(number);
+          s.append((size_t)length, bg < 0 ? '.' : bg == rgb ? 'B' : '?');
+        });
+    out.push_back(s);
+  }
+  return out;
+}
+
 // One entry of a display's render list, with its text joined.
 struct render_entry {
   std::string text;

@@ -209,6 +209,58 @@ TEST_F(View, SelectionDrawnOnDarkGrey)
   EXPECT_EQ(grey.second, 1 + 5 * cw - 1);
 }
 
+TEST_F(View, TriggerBackgroundUnderItsTextOnlyAndUnderTheSelection)
+{
+  const uint32_t navy = 0x000080;
+  auto is_navy = [navy](uint32_t p) { return p == navy; };
+  tc->AppendRawText("MM ");
+  tc->set_text_background((int)navy);
+  tc->AppendRawText("MMMM");
+  tc->set_text_background(-1);
+  tc->AppendRawText(" MM\nnext");
+  tc->ShowPosition(1);
+  int gh = 0;
+  font->GetCharacterSize('M', nullptr, &gh);
+  {
+    // Behind characters 3..6 of line 0 (top at 200 - 20 - 1 - 20), as high
+    // as the glyphs; nothing else has it.
+    pixel_grid px(draw_text());
+    EXPECT_EQ(px.columns_where(is_navy), std::make_pair(1 + 3 * cw, 1 + 7 * cw - 1));
+    EXPECT_EQ(px.rows_where(is_navy), std::make_pair(159, 159 + gh - 1));
+  }
+
+  // The selection of characters 4..5 is drawn over it; the background
+  // stays on either side.
+  tc->anchor_line = tc->cursor_line = 0;
+  tc->anchor_offset = 4;
+  tc->cursor_offset = 5;
+  tc->set_ordered_selection();
+  tc->selection_active = 1;
+  pixel_grid px(draw_text());
+  EXPECT_EQ(px.columns_where([](uint32_t p) { return p == 0x404040; }), std::make_pair(1 + 4 * cw, 1 + 6 * cw - 1));
+  long left = 0, right = 0, under = 0;
+  for (int y = 159; y < 159 + gh; ++y)
+    for (int x = 0; x < px.width(); ++x) {
+      if (!is_navy(px.at(x, y)))
+        continue;
+      if (x < 1 + 4 * cw)
+        ++left;
+      else if (x >= 1 + 6 * cw)
+        ++right;
+      else
+        ++under;
+    }
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 0);
+  EXPECT_EQ(under, 0);
+
+  // Clear takes the background with the text.
+  tc->Clear();
+  EXPECT_EQ(tc->background_count(), 0);
+  tc->AppendRawText("MMMM");
+  EXPECT_EQ(pixel_grid(draw_text()).rows_where(is_navy).first, -1);
+}
+
 TEST_F(View, DragSelectsAndCopiesToClipboardAndPrimary)
 {
   display->write("first line of text\nsecond line here\n");
