@@ -71,8 +71,14 @@ TEST(AutomapEndToEnd, DockedMapShowsTheTerrainAndItsEastArrowWalksEast)
   EXPECT_TRUE(wait_until(
       [&] { return room_pixels(cx, cy, 0, 255, 0) >= 20 && room_pixels(cx + 22, cy, 255, 32, 0) >= 20; }, 20))
       << "the rooms' colours at the map's place";
-  // The display's frame in the theme's first colour (Blue buttons).
-  EXPECT_EQ(count_screen_pixels_in(dx + 5, dy, DISPLAY_W - 10, 1, 48, 48, 192), DISPLAY_W - 10);
+  // The display's frame in the theme's first colour (Blue buttons). Read
+  // from the screen, waited for: another test's window on the same display
+  // may cover part of it for a moment.
+  long frame = 0;
+  EXPECT_TRUE(wait_until(
+      [&] { return (frame = count_screen_pixels_in(dx + 5, dy, DISPLAY_W - 10, 1, 48, 48, 192)) == DISPLAY_W - 10; },
+      20))
+      << frame << " of " << DISPLAY_W - 10 << " frame pixels";
 
   // The pointer over the map shows the arrows; a click on the east arrow
   // walks east.
