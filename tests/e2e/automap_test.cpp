@@ -134,6 +134,9 @@ TEST(AutomapEndToEnd, UndockedMapHasItsOwnWindow)
   client.xdotool("windowfocus --sync " + main_id);
   client.key("ctrl+m");
   EXPECT_TRUE(wait_until([&] { return visible_window(client, "^Ombrith Map$").empty(); }, 20));
+  // The keyboard again to the main window: other tests' windows on the same
+  // display may have taken it meanwhile.
+  client.xdotool("windowfocus --sync " + main_id);
   client.key("ctrl+m");
   EXPECT_TRUE(wait_until([&] { return !visible_window(client, "^Ombrith Map$").empty(); }, 20));
 }
