@@ -114,9 +114,7 @@ TEST(PreferencesWindow, ButtonColoursChosenInItChangeTheScreen)
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
   e2e_client &client = *started;
   int x = 0, y = 0, w = 0, h = 0;
-  const std::string shell = run_capture("xdotool getwindowgeometry --shell " + client.window() + " 2>/dev/null");
-  ASSERT_EQ(std::sscanf(shell.c_str() + shell.find("X="), "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y, &w, &h), 4)
-      << shell;
+  ASSERT_TRUE(client.window_geometry(&x, &y, &w, &h));
   auto blue_lines = [&] { return count_screen_pixels_in(x, y, w, h, 48, 48, 192); };
 
   client.key("ctrl+comma");
