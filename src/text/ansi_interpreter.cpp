@@ -130,6 +130,11 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
   if (!data || length <= 0)
     return;
   changed = 1;
+  // One lock for the whole block: every run appended below locks the store
+  // again, which costs next to nothing while this thread holds it already.
+  std::unique_lock<std::recursive_mutex> hold;
+  if (text_store)
+    hold = std::unique_lock<std::recursive_mutex>(text_store->store_mutex);
   char segment[segment_size + 1];
   int n = 0;
   const unsigned char *p = reinterpret_cast<const unsigned char *>(data);

@@ -192,7 +192,7 @@ void vesk_textctrl_store::append_text(const char *text, int length)
     at_start = 0;
   }
 
-  std::lock_guard<std::mutex> lock(store_mutex);
+  std::lock_guard<std::recursive_mutex> lock(store_mutex);
   const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
   // The usual run of received text: printable characters, perhaps ended by
   // a newline. It is stored as it is, and its layout needs no width check.
@@ -534,7 +534,7 @@ void vesk_textctrl_store::layout_pending()
 void vesk_textctrl_store::resume_layout()
 {
   layout_suspended = 0;
-  std::lock_guard<std::mutex> lock(store_mutex);
+  std::lock_guard<std::recursive_mutex> lock(store_mutex);
   layout_pending();
   drop_excess_lines();
 }
@@ -543,7 +543,7 @@ void vesk_textctrl_store::recalc_line_sizes()
 {
   clear_mouse_selection();
   request_repaint();
-  std::lock_guard<std::mutex> lock(store_mutex);
+  std::lock_guard<std::recursive_mutex> lock(store_mutex);
   lines.clear();
   lines.push_back(vesk_textctrl_line{layout_origin_chunk, (uint16_t)layout_origin_offset, 0, 0});
   last_line = 0;
@@ -562,7 +562,7 @@ void vesk_textctrl_store::recalc_line_sizes()
 void vesk_textctrl_store::set_max_lines(int n)
 {
   max_lines = n < 2 ? 2 : n;
-  std::lock_guard<std::mutex> lock(store_mutex);
+  std::lock_guard<std::recursive_mutex> lock(store_mutex);
   drop_excess_lines();
 }
 
@@ -636,7 +636,7 @@ void vesk_textctrl_store::Clear()
 {
   clear_mouse_selection();
   request_repaint();
-  std::lock_guard<std::mutex> lock(store_mutex);
+  std::lock_guard<std::recursive_mutex> lock(store_mutex);
   release_text();
   lines.clear();
   lines.push_back(vesk_textctrl_line{first_chunk, 0, 0, 0});

@@ -231,7 +231,11 @@ public:
   long long stored_text_bytes() const { return stored_bytes; }
   long long lines_dropped_total() const { return dropped_total; }
 
-  std::mutex store_mutex;
+  // Held while the store is changed or drawn, so the line structures are
+  // never seen half-built. Recursive: whoever feeds the store a block of
+  // received text holds it across the whole block (one lock instead of one
+  // per coloured run), and the appends inside lock it again cheaply.
+  std::recursive_mutex store_mutex;
   int char_width[256];
   int line_height;
   int last_line;

@@ -79,7 +79,7 @@ void vesk_textctrl::repaint_dc(vesk_bitmap &bmp)
     return;
   }
   const int H = bmp.GetHeight();
-  std::lock_guard<std::mutex> lock(store_mutex);
+  std::lock_guard<std::recursive_mutex> lock(store_mutex);
   drawn_highlights.clear();
   if (highlight_source) {
     int first = 0, last = -1;
