@@ -1,6 +1,9 @@
 #include "net/stream_demux.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "util/buffer.h"
 #include "util/debug_log.h"
@@ -74,6 +77,35 @@ struct special_bytes {
 const special_bytes special;
 const bool *const text_special = special.table;
 
+// The index of the first byte from bytes[i] on that is a, b or c, or
+// `count` when there is none. Sixteen bytes at a time where the processor
+// allows it (almost all received bytes are ordinary), the rest one by one.
+inline int find_first_of(const unsigned char *bytes, int i, int count, unsigned char a, unsigned char b,
+                         unsigned char c)
+{
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8((char)a), vb = _mm_set1_epi8((char)b), vc = _mm_set1_epi8((char)c);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask)
+      return i + __builtin_ctz((unsigned)mask);
+  }
+#endif
+  while (i < count && bytes[i] != a && bytes[i] != b && bytes[i] != c)
+    ++i;
+  return i;
+}
+
+// Where the plain text starting at bytes[i] ends: the next byte that means
+// something to the machine, or count.
+inline int plain_text_end(const unsigned char *bytes, int i, int count)
+{
+  return find_first_of(bytes, i, count, ';', vesk_stream_demux::BEL, vesk_stream_demux::TELNET_IAC);
+}
+
 } // namespace
 
 int vesk_stream_demux::process_socket_data(const char *data, int count)
@@ -86,10 +118,19 @@ int vesk_stream_demux::process_socket_data(const char *data, int count)
   for (int i = 0; i < count; ++i) {
     if (state == STATE_TEXT && !text_special[bytes[i]]) {
       // Plain text up to the next byte that means something to the machine.
-      int j = i + 1;
-      while (j < count && !text_special[bytes[j]])
-        ++j;
+      const int j = plain_text_end(bytes, i + 1, count);
       run.add_span(bytes + i, j - i);
+      i = j - 1;
+      continue;
+    }
+    if (state == STATE_DATA && bytes[i] != ';' && bytes[i] != '\r' && name_count < DATA_SIZE - 1) {
+      // Record data up to its closing semicolon or a carriage return, as
+      // much as the record still takes.
+      const int room = DATA_SIZE - 1 - name_count;
+      const int limit = count - i > room ? i + room : count;
+      const int j = find_first_of(bytes, i + 1, limit, ';', '\r', ';');
+      std::memcpy(record_data + name_count, bytes + i, (size_t)(j - i));
+      name_count += j - i;
       i = j - 1;
       continue;
     }

@@ -148,6 +148,34 @@ TEST(StreamDemux, EveryCaseWholeAndSplitAtEveryByte)
   }
 }
 
+// Plain text is scanned many bytes at a time: a special byte is found at
+// every place in a long run, and so is the end of the block.
+TEST(StreamDemux, SpecialBytesAreFoundAtEveryPlaceInALongRun)
+{
+  const auto exact = [](const std::string &input) {
+    std::vector<std::string> events;
+    feed({input}, &events);
+    return events;
+  };
+  for (size_t k = 0; k <= 40; ++k) {
+    SCOPED_TRACE(k);
+    const std::string before = repeat('a', k), after = repeat('b', 40 - k);
+    std::vector<std::string> text_before, text_after;
+    if (k > 0)
+      text_before.push_back("text:" + before);
+    if (k < 40)
+      text_after.push_back("text:" + after);
+    EXPECT_EQ((std::vector<std::string>{"bell", "text:" + before + after}), exact(before + "\x07" + after));
+    std::vector<std::string> escaped = text_before;
+    escaped.push_back("text:;" + after);
+    EXPECT_EQ(escaped, exact(before + ";;" + after));
+    std::vector<std::string> iac = text_before;
+    iac.insert(iac.end(), text_after.begin(), text_after.end());
+    EXPECT_EQ(iac, exact(before + "\xff\xff" + after));
+    EXPECT_EQ(text_before, exact(before));
+  }
+}
+
 TEST(StreamDemux, WarningsNeedLevelTwoAndShowTheBlock)
 {
   {
