@@ -113,7 +113,7 @@ void vesk_ansi_interpreter::store_lines_dropped(int count)
 // ---------------------------------------------------------------------------
 // Received text
 
-void vesk_ansi_interpreter::flush_segment(const char *segment, int length)
+void vesk_ansi_interpreter::flush_segment(const char *segment, int length, bool printable)
 {
   // An empty segment (a read that ended inside an escape sequence) adds
   // nothing; passed on, it would count as the store's first text and keep
@@ -121,7 +121,7 @@ void vesk_ansi_interpreter::flush_segment(const char *segment, int length)
   // split between reads changed what is shown.
   if (length <= 0)
     return;
-  rerender_save_string(segment, length);
+  rerender_save_string(segment, length, printable);
   trigger_feed(segment, length);
 }
 
@@ -137,6 +137,8 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
     hold = std::unique_lock<std::recursive_mutex>(text_store->store_mutex);
   char segment[segment_size + 1];
   int n = 0;
+  // Whether the segment holds only printable ASCII (a newline ends it).
+  bool printable = true;
   const unsigned char *p = reinterpret_cast<const unsigned char *>(data);
   for (int i = 0; i < length; ++i) {
     if (parser_state == STATE_TEXT && plain_bytes.plain[p[i]]) {
@@ -145,7 +147,10 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
       if (end > length)
         end = length;
       int j = i + 1;
-      // Eight printable characters at a time, then byte by byte.
+      // Eight printable characters at a time, then byte by byte; a tab or
+      // a control character among them means the store must look closer.
+      if (p[i] < 32)
+        printable = false;
       while (j + 8 <= end) {
         uint64_t x;
         std::memcpy(&x, p + j, 8);
@@ -153,15 +158,17 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
           break;
         j += 8;
       }
-      while (j < end && plain_bytes.plain[p[j]])
-        ++j;
+      for (; j < end && plain_bytes.plain[p[j]]; ++j)
+        if (p[j] < 32)
+          printable = false;
       std::memcpy(segment + n, p + i, (size_t)(j - i));
       n += j - i;
       i = j - 1;
       if (n >= segment_size) {
         segment[n] = 0;
-        flush_segment(segment, n);
+        flush_segment(segment, n, printable);
         n = 0;
+        printable = true;
       }
       continue;
     }
@@ -170,8 +177,9 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
       if (c == 27) {
         if (n > 0) {
           segment[n] = 0;
-          flush_segment(segment, n);
+          flush_segment(segment, n, printable);
           n = 0;
+          printable = true;
         }
         parser_state = STATE_ESCAPE;
         escape_state = 0;
@@ -180,20 +188,24 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
         escape_private = false;
       } else if (c == '\t' || (c >= 28 && c <= 126)) {
         segment[n++] = (char)c;
+        if (c < 32)
+          printable = false;
       } else if (c >= 128) {
         segment[n++] = '.';
       } else if (c == '\n') {
         segment[n++] = '\n';
         segment[n] = 0;
-        flush_segment(segment, n);
+        flush_segment(segment, n, printable);
         n = 0;
+        printable = true;
         process_ansi_color();
       }
       // Every other control byte (carriage return and bell included) is dropped.
       if (n >= segment_size) {
         segment[n] = 0;
-        flush_segment(segment, n);
+        flush_segment(segment, n, printable);
         n = 0;
+        printable = true;
       }
     } else if (escape_state == 0) {
       if (c == '[') {
@@ -233,7 +245,7 @@ void vesk_ansi_interpreter::display_socket_data(const char *data, int length)
     }
   }
   segment[n] = 0;
-  flush_segment(segment, n);
+  flush_segment(segment, n, printable);
 }
 
 void vesk_ansi_interpreter::apply_sgr_value(int value)
@@ -446,12 +458,12 @@ void vesk_ansi_interpreter::rerender_save_string(const char *text)
     rerender_save_string(text, (int)std::strlen(text));
 }
 
-void vesk_ansi_interpreter::rerender_save_string(const char *text, int length)
+void vesk_ansi_interpreter::rerender_save_string(const char *text, int length, bool printable)
 {
   if (!text || length <= 0)
     return;
   screen_reset_lines = 0;
-  text_store->append_text(text, length);
+  text_store->append_text(text, length, printable);
 }
 
 void vesk_ansi_interpreter::rerender()

@@ -67,7 +67,8 @@ public:
   // Render list: recording a run appends it to the store (which keeps it
   // whether or not updates are suspended).
   void rerender_save_string(const char *text);
-  void rerender_save_string(const char *text, int length);
+  // `printable` as for the store's append_text.
+  void rerender_save_string(const char *text, int length, bool printable = false);
   // Lays the whole store out again and follows the end.
   void rerender();
   void clear_scrollback();
@@ -153,7 +154,7 @@ public:
 protected:
   // Gives the store the colours in effect, a highlight over them.
   void apply_text_colours();
-  void flush_segment(const char *segment, int length);
+  void flush_segment(const char *segment, int length, bool printable);
   void trigger_feed(const char *text, int length);
 };
 

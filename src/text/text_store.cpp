@@ -179,7 +179,7 @@ void vesk_textctrl_store::AppendRawText(const char *text)
     append_text(text, (int)std::strlen(text));
 }
 
-void vesk_textctrl_store::append_text(const char *text, int length)
+void vesk_textctrl_store::append_text(const char *text, int length, bool known_printable)
 {
   if (!text || length <= 0)
     return;
@@ -196,8 +196,9 @@ void vesk_textctrl_store::append_text(const char *text, int length)
   const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
   // The usual run of received text: printable characters, perhaps ended by
   // a newline. It is stored as it is, and its layout needs no width check.
-  const bool printable = length > skip && all_printable(p + skip, length - 1 - skip) &&
-                         (p[length - 1] == '\n' || (p[length - 1] >= 32 && p[length - 1] <= 126));
+  const bool printable =
+      length > skip && (known_printable || (all_printable(p + skip, length - 1 - skip) &&
+                                            (p[length - 1] == '\n' || (p[length - 1] >= 32 && p[length - 1] <= 126))));
   // An upper bound of what the text becomes: a tab turns into at most eight
   // spaces, every other byte into one.
   const int cap = max_run + skip;

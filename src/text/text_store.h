@@ -97,7 +97,10 @@ public:
 
   // Store operations.
   void AppendRawText(const char *text);
-  void append_text(const char *text, int length);
+  // `printable`: the caller knows that every byte is printable ASCII
+  // (32-126) except perhaps a newline at the end, so the text need not be
+  // checked again.
+  void append_text(const char *text, int length, bool printable = false);
   void SetTextColor(const vesk_color &foreground, const vesk_color &background);
   // The background drawn behind text appended from now on (0xRRGGBB), or
   // -1 for none (the view's own background, which SetTextColor sets).

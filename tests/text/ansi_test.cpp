@@ -112,6 +112,21 @@ TEST_F(Ansi, ControlAndHighBytes)
   EXPECT_EQ(line_text(store, 1), "cafe");
 }
 
+// Long printable stretches are taken eight bytes at a time; a tab anywhere
+// among them, first byte or last, is still expanded by the store.
+TEST_F(Ansi, TabsAnywhereInALongRunAreExpanded)
+{
+  int line = 0;
+  for (int before : {0, 1, 7, 8, 9, 16, 23}) {
+    SCOPED_TRACE(before);
+    const std::string head(before, 'x');
+    feed(head + "\tyz\n");
+    EXPECT_EQ(line_text(store, line++), head + std::string(8 - before % 8, ' ') + "yz");
+    feed(head + "\x1b[32m\tq\n");
+    EXPECT_EQ(line_text(store, line++), head + std::string(8 - before % 8, ' ') + "q");
+  }
+}
+
 TEST_F(Ansi, ResetCodeWritesTwiceTheViewPlusOneNewlines)
 {
   feed("\x1b[31mbefore\n");
