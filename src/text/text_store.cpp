@@ -283,6 +283,7 @@ void vesk_textctrl_store::start_line(uint64_t chunk, int offset)
     bottom_line = last_line;
   open_width = 0;
   open_unwrappable = 0;
+  open_printable = true;
 }
 
 void vesk_textctrl_store::end_open_line(int ends_with_newline)
@@ -312,7 +313,10 @@ void vesk_textctrl_store::cut_open_line(int at)
   const int rest = line.length - at;
   line.length = (uint16_t)at;
   line.ends_with_newline = 0;
+  // The rest of the line is what it was.
+  const bool printable = open_printable;
   start_line(first_chunk + c, offset);
+  open_printable = printable;
   lines.back().length = (uint16_t)rest;
 }
 
@@ -386,7 +390,8 @@ int vesk_textctrl_store::wrap_open_line_uniform()
     int seen = 0;
     bool printable = true;
     for_each_line_piece((int)lines.size() - 1, [&](const char *text, int n, const vesk_textctrl_chunk &) {
-      printable = printable && all_printable(reinterpret_cast<const unsigned char *>(text), n);
+      if (!open_printable)
+        printable = printable && all_printable(reinterpret_cast<const unsigned char *>(text), n);
       seen += n;
     });
     if (!printable)
@@ -405,7 +410,7 @@ int vesk_textctrl_store::wrap_open_line_uniform()
     if (n > left)
       n = left;
     const unsigned char *t = reinterpret_cast<const unsigned char *>(chunk.text) + offset;
-    if (!all_printable(t, n))
+    if (!open_printable && !all_printable(t, n))
       return -1;
     // Spaces count only before the hit character.
     const int before = left == n ? n - 1 : n;
@@ -440,6 +445,8 @@ void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to, bool
   int length = line->length;
   int width = open_width;
   bool wrap = wrap_enabled && !open_unwrappable;
+  if (!printable)
+    open_printable = false;
   int i = from;
   while (i < to) {
     const unsigned char *newline = static_cast<const unsigned char *>(std::memchr(t + i, '\n', (size_t)(to - i)));
@@ -451,6 +458,7 @@ void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to, bool
         line->length = (uint16_t)length;
         line->ends_with_newline = 0;
         start_line(number, i);
+        open_printable = printable;
         line = &lines.back();
         length = 0;
         width = 0;
@@ -507,6 +515,7 @@ void vesk_textctrl_store::layout_text(size_t chunk_index, int from, int to, bool
       line->length = (uint16_t)length;
       line->ends_with_newline = 1;
       start_line(number, end + 1);
+      open_printable = printable;
       line = &lines.back();
       length = 0;
       width = 0;
@@ -551,6 +560,7 @@ void vesk_textctrl_store::recalc_line_sizes()
   bottom_line = 0;
   open_width = 0;
   open_unwrappable = 0;
+  open_printable = true;
   layout_chunk = layout_origin_chunk;
   layout_offset = layout_origin_offset;
   layout_pending();
@@ -649,6 +659,7 @@ void vesk_textctrl_store::Clear()
   layout_origin_offset = layout_offset = 0;
   open_width = 0;
   open_unwrappable = 0;
+  open_printable = true;
 }
 
 void vesk_textctrl_store::set_char_metrics(const int widths[256], int height)

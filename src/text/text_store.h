@@ -314,6 +314,9 @@ protected:
   int layout_offset;
   int open_width;         // pixel width of the line being filled
   int open_unwrappable;   // its first character alone fills the width
+  // Every byte of the line being filled was appended as known printable
+  // text, so wrapping it need not check its bytes again.
+  bool open_printable = true;
   // The width of every printable character (32-126) when they are all the
   // same, else 0; such text is laid out without adding up its widths.
   int uniform_width;

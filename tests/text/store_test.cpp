@@ -176,6 +176,7 @@ TEST_F(Store, BackgroundsStayWithTheirTextThroughWrapAndRelayout)
 // so it takes the general path to the same result. Texts with control
 // bytes, tabs, long words and runs of spaces in many colours, at widths
 // from below one character to several lines' worth, appended in pieces
+// (to the first store line by line, each marked plain printable when it is)
 // and laid out again at another width.
 TEST(StoreLayout, FixedWidthFontWrapsLikeAddingUpWidths)
 {
@@ -213,8 +214,19 @@ TEST(StoreLayout, FixedWidthFontWrapsLikeAddingUpWidths)
       vesk_color colour((int)(p * 40 % 256), 200, 100);
       fixed.SetTextColor(colour, vesk_color(0, 0, 0));
       general.SetTextColor(colour, vesk_color(0, 0, 0));
-      fixed.AppendRawText(pieces[p].c_str());
-      general.AppendRawText(pieces[p].c_str());
+      // The first store gets the text line by line, told which lines are
+      // plain printable text, as the interpreter does.
+      const std::string &piece = pieces[p];
+      for (size_t at = 0; at < piece.size();) {
+        size_t end = piece.find('\n', at);
+        end = end == std::string::npos ? piece.size() : end + 1;
+        bool printable = true;
+        for (size_t k = at; k < end; ++k)
+          printable = printable && ((piece[k] >= 32 && piece[k] <= 126) || (piece[k] == '\n' && k + 1 == end));
+        fixed.append_text(piece.data() + at, (int)(end - at), printable);
+        at = end;
+      }
+      general.AppendRawText(piece.c_str());
     }
     for (int relayout = 0; relayout < 2; ++relayout) {
       ASSERT_EQ(all_lines(fixed), all_lines(general))
