@@ -12,12 +12,60 @@
 
 namespace {
 
-// The prefilter hashes the first three bytes of each trigger's literal.
+// The prefilter hashes grams of 3 or 4 bytes into a bitmap of this many bits.
 enum { PREFILTER_HASH_BITS = 16, MIN_LITERAL = 3 };
 
-inline unsigned hash3(const unsigned char *p)
+inline unsigned gram_hash(unsigned gram)
 {
-  return (((unsigned)p[0] << 16 | (unsigned)p[1] << 8 | (unsigned)p[2]) * 2654435761u) >> (32 - PREFILTER_HASH_BITS);
+  return (gram * 2654435761u) >> (32 - PREFILTER_HASH_BITS);
+}
+
+// The final byte of a colour code (ESC [ ... letter): an ASCII letter.
+inline bool csi_final(unsigned char c) { return (unsigned)((c | 0x20) - 'a') < 26u; }
+
+// How common a byte is in game text, roughly (English letter frequencies per
+// thousand letters; capitals at half, digits and signs rare).
+double byte_frequency(unsigned char c)
+{
+  static const double letters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24,
+                                     67, 75, 19, 1, 60, 63, 91, 28, 10, 24, 2, 20, 1};
+  if (c >= 'a' && c <= 'z')
+    return letters[c - 'a'];
+  if (c >= 'A' && c <= 'Z')
+    return letters[c - 'A'] / 2;
+  if (c == ' ')
+    return 180;
+  if (c >= '0' && c <= '9')
+    return 5;
+  return 10;
+}
+
+// Where in `literal` the prefilter's gram of `size` bytes starts: the gram
+// least likely to occur in text. A gram with a space inside it spans two
+// words and needs both in that order, which is rarer than any gram inside
+// one word; among the others, the rarer letters win.
+size_t rare_gram_offset(const std::string &literal, size_t size)
+{
+  size_t best = 0;
+  bool best_spans = false;
+  double best_cost = 0;
+  for (size_t k = 0; k + size <= literal.size(); ++k) {
+    bool spans = false;
+    double cost = 1;
+    for (size_t j = 0; j < size; ++j) {
+      unsigned char c = (unsigned char)literal[k + j];
+      if (c == ' ' && j > 0 && j + 1 < size)
+        spans = true;
+      else
+        cost *= byte_frequency(c);
+    }
+    if (k == 0 || (spans && !best_spans) || (spans == best_spans && cost < best_cost)) {
+      best = k;
+      best_spans = spans;
+      best_cost = cost;
+    }
+  }
+  return best;
 }
 
 std::string lower(std::string s)
@@ -332,7 +380,7 @@ void strip_colour_codes(const char *raw, size_t n, std::string &out, std::vector
     if (raw[i] == 27) {
       if (i + 1 < n && raw[i + 1] == '[') {
         size_t k = i + 2;
-        while (k < n && !std::isalpha((unsigned char)raw[k]))
+        while (k < n && !csi_final((unsigned char)raw[k]))
           ++k;
         i = k < n ? k + 1 : n;
       } else {
@@ -652,45 +700,137 @@ std::vector<std::string> required_literals(const std::string &re)
 
 void automation_engine::build_prefilter()
 {
-  prefilter_bits_.assign((1u << PREFILTER_HASH_BITS) / 64, 0);
-  prefilter_buckets_.assign(1u << PREFILTER_HASH_BITS, std::vector<int>());
   prefilter_literals_.clear();
   always_.clear();
-  for (size_t t = 0; t < triggers_.size(); ++t)
+  for (size_t t = 0; t < triggers_.size(); ++t) {
     if (triggers_[t].literals.empty())
       always_.push_back((int)t);
-  for (size_t t = 0; t < triggers_.size(); ++t)
-    for (const std::string &lit : triggers_[t].literals) {
-      unsigned h = hash3(reinterpret_cast<const unsigned char *>(lit.data()));
-      prefilter_bits_[h / 64] |= 1ull << (h % 64);
-      prefilter_buckets_[h].push_back((int)prefilter_literals_.size());
+    for (const std::string &lit : triggers_[t].literals)
       prefilter_literals_.push_back(prefilter_literal{lit, (int)t});
+  }
+  const size_t buckets = (size_t)1 << PREFILTER_HASH_BITS;
+  for (int g = 0; g < 2; ++g) {
+    prefilter_table &table = grams_[g];
+    const size_t size = (size_t)g + 3;
+    table.bits.assign(buckets / 64, 0);
+    table.begin.assign(buckets + 1, 0);
+    table.entries.clear();
+    table.used = false;
+    // Every literal of 4 bytes or more goes by a 4-byte gram, the others by
+    // a 3-byte one.
+    std::vector<std::pair<unsigned, prefilter_entry>> keyed;
+    for (size_t l = 0; l < prefilter_literals_.size(); ++l) {
+      const std::string &text = prefilter_literals_[l].text;
+      if ((text.size() >= 4) != (g == 1))
+        continue;
+      size_t offset = rare_gram_offset(text, size);
+      unsigned gram = 0;
+      for (size_t j = 0; j < size; ++j)
+        gram = gram << 8 | (unsigned char)text[offset + j];
+      unsigned h = gram_hash(gram);
+      table.bits[h / 64] |= 1ull << (h % 64);
+      keyed.push_back({h, prefilter_entry{(int)l, (int)offset}});
     }
+    table.used = !keyed.empty();
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<unsigned, prefilter_entry> &a, const std::pair<unsigned, prefilter_entry> &b) {
+                       return a.first < b.first;
+                     });
+    for (const auto &k : keyed) {
+      ++table.begin[k.first + 1];
+      table.entries.push_back(k.second);
+    }
+    for (size_t h = 0; h < buckets; ++h)
+      table.begin[h + 1] += table.begin[h];
+  }
 }
 
-void automation_engine::mark_candidates(const std::string &line) const
+template <bool Raw>
+bool automation_engine::mark_candidates(const char *line, size_t n, std::string *stripped) const
 {
   ++line_number_;
   candidates_.assign(always_.begin(), always_.end());
-  if (line.size() < MIN_LITERAL)
-    return;
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(line.data());
-  const unsigned long long *bits = prefilter_bits_.data();
-  size_t last = line.size() - MIN_LITERAL;
-  for (size_t i = 0; i <= last; ++i) {
-    unsigned h = hash3(p + i);
-    if (!(bits[h / 64] & (1ull << (h % 64))))
-      continue;
-    for (int k : prefilter_buckets_[h]) {
-      const prefilter_literal &lit = prefilter_literals_[(size_t)k];
+  if (triggers_.empty())
+    return false;
+  // The stripped line is made once, when first needed: at once when some
+  // trigger is matched on every line, else at the first gram found.
+  bool have_text = false;
+  const std::string *text = nullptr;
+  auto need_text = [&]() {
+    if (!have_text) {
+      if (Raw)
+        strip_colour_codes(line, n, *stripped, nullptr);
+      text = Raw ? stripped : nullptr;
+      have_text = true;
+    }
+  };
+  if (!always_.empty() && Raw)
+    need_text();
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(line);
+  const bool use3 = grams_[0].used, use4 = grams_[1].used;
+  const unsigned long long *bits3 = grams_[0].bits.data(), *bits4 = grams_[1].bits.data();
+  // Checks the literals whose gram hashes to `h` and ends at text position
+  // `end` (one past its last byte).
+  auto verify = [&](const prefilter_table &table, size_t size, unsigned h, size_t end) {
+    need_text();
+    const char *t = Raw ? text->data() : line;
+    size_t length = Raw ? text->size() : n;
+    for (unsigned e = table.begin[h]; e < table.begin[h + 1]; ++e) {
+      const prefilter_entry &entry = table.entries[e];
+      const prefilter_literal &lit = prefilter_literals_[(size_t)entry.literal];
       const live_trigger &lt = triggers_[(size_t)lit.trigger];
-      if (lt.seen != line_number_ && lit.text.size() <= line.size() - i &&
-          std::memcmp(p + i, lit.text.data(), lit.text.size()) == 0) {
+      size_t before = size + (size_t)entry.offset;
+      if (lt.seen == line_number_ || end < before)
+        continue;
+      size_t start = end - before;
+      if (lit.text.size() <= length - start && std::memcmp(t + start, lit.text.data(), lit.text.size()) == 0) {
         lt.seen = line_number_;
         candidates_.push_back(lit.trigger);
       }
     }
+  };
+  unsigned window = 0;
+  size_t pos = 0;  // bytes of text so far
+  size_t i = 0;
+  while (i < n) {
+    unsigned char c = p[i];
+    if (Raw && (c == 27 || c == '\r' || c == '\n')) {
+      // Skipped exactly as strip_colour_codes skips it.
+      if (c != 27) {
+        ++i;
+      } else if (i + 1 < n && p[i + 1] == '[') {
+        size_t k = i + 2;
+        while (k < n && !csi_final(p[k]))
+          ++k;
+        i = k < n ? k + 1 : n;
+      } else {
+        i += i + 1 < n ? 2 : 1;
+      }
+      continue;
+    }
+    ++i;
+    window = window << 8 | c;
+    ++pos;
+    if (use4 && pos >= 4) {
+      unsigned h = gram_hash(window);
+      if (bits4[h / 64] & (1ull << (h % 64)))
+        verify(grams_[1], 4, h, pos);
+    }
+    if (use3 && pos >= 3) {
+      unsigned h = gram_hash(window & 0xffffffu);
+      if (bits3[h / 64] & (1ull << (h % 64)))
+        verify(grams_[0], 3, h, pos);
+    }
   }
+  if (candidates_.empty())
+    return false;
+  need_text();
+  return true;
+}
+
+bool automation_engine::scan_line(const char *raw, size_t length, std::string &stripped) const
+{
+  return mark_candidates<true>(raw, length, &stripped);
 }
 
 void automation_engine::stop_trigger(int index)
@@ -705,12 +845,14 @@ void automation_engine::stop_trigger(int index)
 
 std::vector<trigger_hit> automation_engine::match(const std::string &stripped) const
 {
+  if (!mark_candidates<false>(stripped.data(), stripped.size(), nullptr))
+    return std::vector<trigger_hit>();
+  return match_candidates(stripped);
+}
+
+std::vector<trigger_hit> automation_engine::match_candidates(const std::string &stripped) const
+{
   std::vector<trigger_hit> hits;
-  if (triggers_.empty())
-    return hits;
-  mark_candidates(stripped);
-  if (candidates_.empty())
-    return hits;
   // In the order of the definitions, as the actions are applied.
   std::sort(candidates_.begin(), candidates_.end());
   for (int c : candidates_) {
@@ -912,7 +1054,7 @@ std::string codes_only(const char *raw, size_t from, size_t to)
       size_t j = i + 1;
       if (j < to && raw[j] == '[') {
         ++j;
-        while (j < to && !std::isalpha((unsigned char)raw[j]))
+        while (j < to && !csi_final((unsigned char)raw[j]))
           ++j;
         if (j < to)
           ++j;
@@ -988,9 +1130,10 @@ void trigger_line_stream::reset()
 
 void trigger_line_stream::complete_line(const char *raw, size_t length, size_t shown, trigger_effects &out)
 {
-  strip_colour_codes(raw, length, stripped_, nullptr);
-  std::vector<trigger_hit> hits = engine_.match(stripped_);
   size_t from = shown, to = length;
+  std::vector<trigger_hit> hits;
+  if (engine_.scan_line(raw, length, stripped_))
+    hits = engine_.match_candidates(stripped_);
   if (hits.empty()) {
     add_segment(out, raw, from, to, -1, -1);
     return;

@@ -99,6 +99,14 @@ public:
 
   // Every enabled trigger that matches the stripped line, in definition order.
   std::vector<trigger_hit> match(const std::string &stripped) const;
+  // The same in two steps for received lines, so that a line no trigger can
+  // match costs one pass over its bytes and no copy: scan_line() looks at
+  // the raw line (colour codes, carriage returns and newlines skipped as
+  // strip_colour_codes does) and tells whether any trigger may match; only
+  // then is `stripped` filled with the stripped line, and
+  // match_candidates(stripped) gives what match() would.
+  bool scan_line(const char *raw, size_t length, std::string &stripped) const;
+  std::vector<trigger_hit> match_candidates(const std::string &stripped) const;
   bool has_triggers() const { return !triggers_.empty(); }
   // Switches a trigger off in the running engine (the self-trigger stop).
   void stop_trigger(int index);
@@ -113,19 +121,33 @@ private:
     std::vector<std::string> literals;  // a match contains one of them; empty: none known
     mutable unsigned seen = 0;  // the line number where the literal was last found
   };
-  // Finds, in one pass over a line, which triggers' literals occur in it:
-  // a bitmap of the literals' first three bytes, then a comparison at the
-  // few places the bitmap lets through. Only those triggers (and the ones
-  // without a literal) run their full match.
+  // The prefilter finds, in one pass over a line, which triggers' literals
+  // occur in it. Each literal is looked for by one short piece of it (a
+  // gram: 4 bytes, 3 for a literal of 3), chosen as unlikely in text; a
+  // rolling window over the line's text is hashed at every byte and tested
+  // against a bitmap of the grams' hashes. Only where the bitmap lets a
+  // position through are the literals of that hash compared in full. Only
+  // the triggers whose literal was found (and the ones without a literal)
+  // run their full match.
   void build_prefilter();
-  void mark_candidates(const std::string &line) const;
-  std::vector<unsigned long long> prefilter_bits_;
+  // `Raw`: the line still has its colour codes (skipped while scanning).
+  template <bool Raw> bool mark_candidates(const char *line, size_t length, std::string *stripped) const;
+  struct prefilter_entry {
+    int literal;  // index into prefilter_literals_
+    int offset;   // where the gram starts in the literal
+  };
+  struct prefilter_table {
+    std::vector<unsigned long long> bits;   // per hash of a gram: does some literal have it
+    std::vector<unsigned> begin;            // per hash: its first entry in `entries`, and one past the end
+    std::vector<prefilter_entry> entries;
+    bool used = false;
+  };
+  prefilter_table grams_[2];  // [0] 3-byte grams, [1] 4-byte grams
   struct prefilter_literal {
     std::string text;
     int trigger;  // index into triggers_
   };
   std::vector<prefilter_literal> prefilter_literals_;
-  std::vector<std::vector<int>> prefilter_buckets_;  // per 3-byte hash: prefilter_literals_ indices
   mutable unsigned line_number_ = 0;
   std::vector<int> always_;               // triggers_ without literals: always matched
   mutable std::vector<int> candidates_;   // triggers_ to match on the current line
