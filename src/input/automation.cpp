@@ -23,6 +23,14 @@ inline unsigned gram_hash(unsigned gram)
 // The final byte of a colour code (ESC [ ... letter): an ASCII letter.
 inline bool csi_final(unsigned char c) { return (unsigned)((c | 0x20) - 'a') < 26u; }
 
+// The bytes strip_colour_codes leaves out of the text: ESC (with its code),
+// carriage return and newline.
+struct skipped_bytes {
+  bool table[256] = {};
+  skipped_bytes() { table[27] = table['\r'] = table['\n'] = true; }
+  bool operator[](unsigned char c) const { return table[c]; }
+} const skipped_byte;
+
 // How common a byte is in game text, roughly (English letter frequencies per
 // thousand letters; capitals at half, digits and signs rare).
 double byte_frequency(unsigned char c)
@@ -708,41 +716,45 @@ void automation_engine::build_prefilter()
     for (const std::string &lit : triggers_[t].literals)
       prefilter_literals_.push_back(prefilter_literal{lit, (int)t});
   }
+  // Every literal goes by a 4-byte gram; one of 3 bytes by all 256 grams
+  // of a byte before it and its 3 (at the start of a line, the byte before
+  // is the window's initial 0).
   const size_t buckets = (size_t)1 << PREFILTER_HASH_BITS;
-  for (int g = 0; g < 2; ++g) {
-    prefilter_table &table = grams_[g];
-    const size_t size = (size_t)g + 3;
-    table.bits.assign(buckets / 64, 0);
-    table.begin.assign(buckets + 1, 0);
-    table.entries.clear();
-    table.used = false;
-    // Every literal of 4 bytes or more goes by a 4-byte gram, the others by
-    // a 3-byte one.
-    std::vector<std::pair<unsigned, prefilter_entry>> keyed;
-    for (size_t l = 0; l < prefilter_literals_.size(); ++l) {
-      const std::string &text = prefilter_literals_[l].text;
-      if ((text.size() >= 4) != (g == 1))
-        continue;
-      size_t offset = rare_gram_offset(text, size);
+  grams_.bits.assign(buckets / 64, 0);
+  grams_.begin.assign(buckets + 1, 0);
+  grams_.entries.clear();
+  std::vector<std::pair<unsigned, prefilter_entry>> keyed;
+  auto add = [&](unsigned gram, int literal, int offset) {
+    unsigned h = gram_hash(gram);
+    grams_.bits[h / 64] |= 1ull << (h % 64);
+    keyed.push_back({h, prefilter_entry{literal, offset}});
+  };
+  for (size_t l = 0; l < prefilter_literals_.size(); ++l) {
+    const std::string &text = prefilter_literals_[l].text;
+    if (text.size() >= 4) {
+      size_t offset = rare_gram_offset(text, 4);
       unsigned gram = 0;
-      for (size_t j = 0; j < size; ++j)
+      for (size_t j = 0; j < 4; ++j)
         gram = gram << 8 | (unsigned char)text[offset + j];
-      unsigned h = gram_hash(gram);
-      table.bits[h / 64] |= 1ull << (h % 64);
-      keyed.push_back({h, prefilter_entry{(int)l, (int)offset}});
+      add(gram, (int)l, (int)offset);
+    } else {
+      unsigned gram = 0;
+      for (size_t j = 0; j < 3; ++j)
+        gram = gram << 8 | (unsigned char)text[j];
+      for (unsigned before = 0; before < 256; ++before)
+        add(before << 24 | gram, (int)l, -1);
     }
-    table.used = !keyed.empty();
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const std::pair<unsigned, prefilter_entry> &a, const std::pair<unsigned, prefilter_entry> &b) {
-                       return a.first < b.first;
-                     });
-    for (const auto &k : keyed) {
-      ++table.begin[k.first + 1];
-      table.entries.push_back(k.second);
-    }
-    for (size_t h = 0; h < buckets; ++h)
-      table.begin[h + 1] += table.begin[h];
   }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const std::pair<unsigned, prefilter_entry> &a, const std::pair<unsigned, prefilter_entry> &b) {
+                     return a.first < b.first;
+                   });
+  for (const auto &k : keyed) {
+    ++grams_.begin[k.first + 1];
+    grams_.entries.push_back(k.second);
+  }
+  for (size_t h = 0; h < buckets; ++h)
+    grams_.begin[h + 1] += grams_.begin[h];
 }
 
 template <bool Raw>
@@ -767,19 +779,18 @@ bool automation_engine::mark_candidates(const char *line, size_t n, std::string 
   if (!always_.empty() && Raw)
     need_text();
   const unsigned char *p = reinterpret_cast<const unsigned char *>(line);
-  const bool use3 = grams_[0].used, use4 = grams_[1].used;
-  const unsigned long long *bits3 = grams_[0].bits.data(), *bits4 = grams_[1].bits.data();
+  const unsigned long long *bits = grams_.bits.data();
   // Checks the literals whose gram hashes to `h` and ends at text position
   // `end` (one past its last byte).
-  auto verify = [&](const prefilter_table &table, size_t size, unsigned h, size_t end) {
+  auto verify = [&](unsigned h, size_t end) {
     need_text();
     const char *t = Raw ? text->data() : line;
     size_t length = Raw ? text->size() : n;
-    for (unsigned e = table.begin[h]; e < table.begin[h + 1]; ++e) {
-      const prefilter_entry &entry = table.entries[e];
+    for (unsigned e = grams_.begin[h]; e < grams_.begin[h + 1]; ++e) {
+      const prefilter_entry &entry = grams_.entries[e];
       const prefilter_literal &lit = prefilter_literals_[(size_t)entry.literal];
       const live_trigger &lt = triggers_[(size_t)lit.trigger];
-      size_t before = size + (size_t)entry.offset;
+      size_t before = (size_t)(4 + entry.offset);
       if (lt.seen == line_number_ || end < before)
         continue;
       size_t start = end - before;
@@ -789,12 +800,14 @@ bool automation_engine::mark_candidates(const char *line, size_t n, std::string 
       }
     }
   };
+  // The last four bytes of text; before the line's first bytes, zeros.
+  // A gram reaching before the line's start is ruled out by verify().
   unsigned window = 0;
   size_t pos = 0;  // bytes of text so far
   size_t i = 0;
   while (i < n) {
     unsigned char c = p[i];
-    if (Raw && (c == 27 || c == '\r' || c == '\n')) {
+    if (Raw && skipped_byte[c]) {
       // Skipped exactly as strip_colour_codes skips it.
       if (c != 27) {
         ++i;
@@ -811,16 +824,9 @@ bool automation_engine::mark_candidates(const char *line, size_t n, std::string 
     ++i;
     window = window << 8 | c;
     ++pos;
-    if (use4 && pos >= 4) {
-      unsigned h = gram_hash(window);
-      if (bits4[h / 64] & (1ull << (h % 64)))
-        verify(grams_[1], 4, h, pos);
-    }
-    if (use3 && pos >= 3) {
-      unsigned h = gram_hash(window & 0xffffffu);
-      if (bits3[h / 64] & (1ull << (h % 64)))
-        verify(grams_[0], 3, h, pos);
-    }
+    unsigned h = gram_hash(window);
+    if (bits[h / 64] & (1ull << (h % 64)))
+      verify(h, pos);
   }
   if (candidates_.empty())
     return false;

@@ -122,9 +122,10 @@ private:
     mutable unsigned seen = 0;  // the line number where the literal was last found
   };
   // The prefilter finds, in one pass over a line, which triggers' literals
-  // occur in it. Each literal is looked for by one short piece of it (a
-  // gram: 4 bytes, 3 for a literal of 3), chosen as unlikely in text; a
-  // rolling window over the line's text is hashed at every byte and tested
+  // occur in it. Each literal is looked for by one 4-byte piece of it (a
+  // gram) chosen as unlikely in text (a literal of 3 bytes: by every gram
+  // that ends with it); a rolling window of 4 bytes over the line's text is
+  // hashed at every byte and tested
   // against a bitmap of the grams' hashes. Only where the bitmap lets a
   // position through are the literals of that hash compared in full. Only
   // the triggers whose literal was found (and the ones without a literal)
@@ -134,15 +135,14 @@ private:
   template <bool Raw> bool mark_candidates(const char *line, size_t length, std::string *stripped) const;
   struct prefilter_entry {
     int literal;  // index into prefilter_literals_
-    int offset;   // where the gram starts in the literal
+    int offset;   // where the gram starts in the literal (-1: a byte before it)
   };
   struct prefilter_table {
     std::vector<unsigned long long> bits;   // per hash of a gram: does some literal have it
     std::vector<unsigned> begin;            // per hash: its first entry in `entries`, and one past the end
     std::vector<prefilter_entry> entries;
-    bool used = false;
   };
-  prefilter_table grams_[2];  // [0] 3-byte grams, [1] 4-byte grams
+  prefilter_table grams_;
   struct prefilter_literal {
     std::string text;
     int trigger;  // index into triggers_
