@@ -1077,18 +1077,32 @@ std::string codes_only(const char *raw, size_t from, size_t to)
 }
 
 // `spoken`: the segment belongs to a line a "speak" trigger matched; such
-// segments are never merged with others.
-void add_segment(trigger_effects &out, const char *raw, size_t from, size_t to, int fg, int bg, bool spoken = false)
+// segments are never merged with others. `in_fed`: `raw` lies in the text
+// given to feed(), so the segment may point to it instead of copying it.
+void add_segment(trigger_effects &out, const char *raw, size_t from, size_t to, int fg, int bg, bool spoken,
+                 bool in_fed)
 {
   if (to <= from)
     return;
   if (fg < 0 && bg < 0 && !out.segments.empty() && out.segments.back().fg < 0 && out.segments.back().bg < 0 &&
       out.segments.back().spoken == spoken) {
-    out.segments.back().raw.append(raw + from, to - from);
-    return;
+    trigger_segment &last = out.segments.back();
+    if (!last.in_fed) {
+      last.owned.append(raw + from, to - from);
+      return;
+    }
+    if (in_fed && last.in_fed + last.in_fed_size == raw + from) {
+      last.in_fed_size += to - from;
+      return;
+    }
   }
   trigger_segment s;
-  s.raw.assign(raw + from, to - from);
+  if (in_fed) {
+    s.in_fed = raw + from;
+    s.in_fed_size = to - from;
+  } else {
+    s.owned.assign(raw + from, to - from);
+  }
   s.fg = fg;
   s.bg = bg;
   s.spoken = spoken;
@@ -1109,10 +1123,10 @@ void trigger_line_stream::feed(const char *data, size_t length, trigger_effects 
     size_t end = (size_t)(static_cast<const char *>(nl) - data) + 1;
     if (line_.empty()) {
       // A whole line inside the data: matched where it lies.
-      complete_line(data + i, end - i, 0, out);
+      complete_line(data + i, end - i, 0, true, out);
     } else {
       line_.append(data + i, end - i);
-      complete_line(line_.data(), line_.size(), shown_, out);
+      complete_line(line_.data(), line_.size(), shown_, false, out);
       line_.clear();
       shown_ = 0;
     }
@@ -1123,7 +1137,7 @@ void trigger_line_stream::feed(const char *data, size_t length, trigger_effects 
 void trigger_line_stream::flush(trigger_effects &out)
 {
   if (shown_ < line_.size()) {
-    add_segment(out, line_.data(), shown_, line_.size(), -1, -1);
+    add_segment(out, line_.data(), shown_, line_.size(), -1, -1, false, false);
     shown_ = line_.size();
   }
 }
@@ -1134,14 +1148,15 @@ void trigger_line_stream::reset()
   shown_ = 0;
 }
 
-void trigger_line_stream::complete_line(const char *raw, size_t length, size_t shown, trigger_effects &out)
+void trigger_line_stream::complete_line(const char *raw, size_t length, size_t shown, bool in_fed,
+                                        trigger_effects &out)
 {
   size_t from = shown, to = length;
   std::vector<trigger_hit> hits;
   if (engine_.scan_line(raw, length, stripped_))
     hits = engine_.match_candidates(stripped_);
   if (hits.empty()) {
-    add_segment(out, raw, from, to, -1, -1);
+    add_segment(out, raw, from, to, -1, -1, false, in_fed);
     return;
   }
   bool gag = false, speak = false;
@@ -1187,9 +1202,9 @@ void trigger_line_stream::complete_line(const char *raw, size_t length, size_t s
   if (gag) {
     // The colour codes still count for the lines after it.
     std::string codes = codes_only(raw, from, to);
-    add_segment(out, codes.data(), 0, codes.size(), -1, -1, speak);
+    add_segment(out, codes.data(), 0, codes.size(), -1, -1, speak, false);
   } else if (ranges.empty()) {
-    add_segment(out, raw, from, to, line_fg, line_bg, speak);
+    add_segment(out, raw, from, to, line_fg, line_bg, speak, in_fed);
   } else {
     // The line's text without its newline is coloured; the newline keeps
     // the colour of the text after the line.
@@ -1213,10 +1228,10 @@ void trigger_line_stream::complete_line(const char *raw, size_t length, size_t s
           next = r.from;
         }
       }
-      add_segment(out, raw, pos, next, fg, bg, speak);
+      add_segment(out, raw, pos, next, fg, bg, speak, in_fed);
       pos = next;
     }
-    add_segment(out, raw, text_end, to, -1, -1, speak);
+    add_segment(out, raw, text_end, to, -1, -1, speak, in_fed);
   }
   // Spoken once, as the line the trigger matched; a hidden line too, since
   // the player asked to hear it.

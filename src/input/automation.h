@@ -214,10 +214,18 @@ private:
 
 // One piece of received text for the display: raw bytes (colour codes
 // included) shown with a colour over them, or as they are (fg and bg -1).
+// Text that lay whole in what was given to feed() is not copied: the
+// segment points into it, so segments are to be used before that text
+// goes away.
 struct trigger_segment {
-  std::string raw;
+  std::string owned;             // the bytes, when `in_fed` is null
+  const char *in_fed = nullptr;  // else the bytes in the text given to feed()
+  size_t in_fed_size = 0;
   int fg = -1, bg = -1;
   bool spoken = false;  // its line is in `speeches`: not to be read again as text
+  const char *data() const { return in_fed ? in_fed : owned.data(); }
+  size_t size() const { return in_fed ? in_fed_size : owned.size(); }
+  std::string text() const { return std::string(data(), size()); }
 };
 
 // What the triggers asked for on lines that completed.
@@ -248,7 +256,8 @@ public:
 private:
   // `raw` is the whole line with its newline; its first `shown` bytes were
   // let out already.
-  void complete_line(const char *raw, size_t length, size_t shown, trigger_effects &out);
+  // `in_fed`: `raw` lies in the text given to feed() (else in line_).
+  void complete_line(const char *raw, size_t length, size_t shown, bool in_fed, trigger_effects &out);
   const automation_engine &engine_;
   std::string line_;    // raw bytes of the unfinished line
   size_t shown_ = 0;    // bytes of line_ already let out

@@ -316,9 +316,9 @@ std::string describe(const trigger_effects &fx)
     if (seg.fg >= 0 || seg.bg >= 0) {
       char colour[40];
       std::snprintf(colour, sizeof(colour), "[%06x/%d:", seg.fg, seg.bg);
-      s += colour + seg.raw + "]";
+      s += colour + seg.text() + "]";
     } else {
-      s += seg.raw;
+      s += seg.text();
     }
   }
   return s;
@@ -391,7 +391,7 @@ TEST(TriggerLineStream, SpokenLinesAreMarkedSoTheyAreNotReadTwice)
   EXPECT_EQ(fx.speeches[1], "Anna whispers hi");
   std::string spoken, unspoken;
   for (const trigger_segment &seg : fx.segments)
-    (seg.spoken ? spoken : unspoken) += seg.raw;
+    (seg.spoken ? spoken : unspoken) += seg.text();
   EXPECT_EQ(unspoken, "calm\nafter\n");
   EXPECT_EQ(spoken, "\x1b[1mA rat attacks you\x1b[0m!\n");
 }
