@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include <wx/defs.h>
@@ -25,11 +26,36 @@ inline bool csi_final(unsigned char c) { return (unsigned)((c | 0x20) - 'a') < 2
 
 // The bytes strip_colour_codes leaves out of the text: ESC (with its code),
 // carriage return and newline.
-struct skipped_bytes {
-  bool table[256] = {};
-  skipped_bytes() { table[27] = table['\r'] = table['\n'] = true; }
-  bool operator[](unsigned char c) const { return table[c]; }
-} const skipped_byte;
+inline bool skipped_byte(unsigned char c) { return c == 27 || c == '\r' || c == '\n'; }
+
+// A mask with the high bit of every byte of `v` that is zero; the lowest
+// set bit marks the first zero byte exactly (a borrow only runs upwards).
+inline uint64_t zero_bytes(uint64_t v)
+{
+  return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
+// The position of the first skipped byte in p[from, n), or n.
+inline size_t next_skipped_byte(const unsigned char *p, size_t from, size_t n)
+{
+  size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    uint64_t m = zero_bytes(v ^ 0x1b1b1b1b1b1b1b1bull) | zero_bytes(v ^ 0x0d0d0d0d0d0d0d0dull) |
+                 zero_bytes(v ^ 0x0a0a0a0a0a0a0a0aull);
+    if (m) {
+      // Bytes in memory order: on a little-endian machine the first is the
+      // lowest; elsewhere look byte by byte.
+      if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return i + (size_t)(__builtin_ctzll(m) / 8);
+      break;
+    }
+  }
+  while (i < n && !skipped_byte(p[i]))
+    ++i;
+  return i;
+}
 
 // How common a byte is in game text, roughly (English letter frequencies per
 // thousand letters; capitals at half, digits and signs rare).
@@ -727,7 +753,7 @@ void automation_engine::build_prefilter()
   auto add = [&](unsigned gram, int literal, int offset) {
     unsigned h = gram_hash(gram);
     grams_.bits[h / 64] |= 1ull << (h % 64);
-    keyed.push_back({h, prefilter_entry{literal, offset}});
+    keyed.push_back({h, prefilter_entry{gram, literal, offset}});
   };
   for (size_t l = 0; l < prefilter_literals_.size(); ++l) {
     const std::string &text = prefilter_literals_[l].text;
@@ -780,19 +806,22 @@ bool automation_engine::mark_candidates(const char *line, size_t n, std::string 
     need_text();
   const unsigned char *p = reinterpret_cast<const unsigned char *>(line);
   const unsigned long long *bits = grams_.bits.data();
-  // Checks the literals whose gram hashes to `h` and ends at text position
-  // `end` (one past its last byte).
-  auto verify = [&](unsigned h, size_t end) {
-    need_text();
-    const char *t = Raw ? text->data() : line;
-    size_t length = Raw ? text->size() : n;
+  // Checks the literals whose gram hashes to `h`, ends at text position
+  // `end` (one past its last byte) and equals `window`; the text is made
+  // only for a gram that is there.
+  auto verify = [&](unsigned h, unsigned window, size_t end) {
     for (unsigned e = grams_.begin[h]; e < grams_.begin[h + 1]; ++e) {
       const prefilter_entry &entry = grams_.entries[e];
+      if (entry.gram != window)
+        continue;
       const prefilter_literal &lit = prefilter_literals_[(size_t)entry.literal];
       const live_trigger &lt = triggers_[(size_t)lit.trigger];
       size_t before = (size_t)(4 + entry.offset);
       if (lt.seen == line_number_ || end < before)
         continue;
+      need_text();
+      const char *t = Raw ? text->data() : line;
+      size_t length = Raw ? text->size() : n;
       size_t start = end - before;
       if (lit.text.size() <= length - start && std::memcmp(t + start, lit.text.data(), lit.text.size()) == 0) {
         lt.seen = line_number_;
@@ -806,27 +835,29 @@ bool automation_engine::mark_candidates(const char *line, size_t n, std::string 
   size_t pos = 0;  // bytes of text so far
   size_t i = 0;
   while (i < n) {
-    unsigned char c = p[i];
-    if (Raw && skipped_byte[c]) {
-      // Skipped exactly as strip_colour_codes skips it.
-      if (c != 27) {
-        ++i;
-      } else if (i + 1 < n && p[i + 1] == '[') {
-        size_t k = i + 2;
-        while (k < n && !csi_final(p[k]))
-          ++k;
-        i = k < n ? k + 1 : n;
-      } else {
-        i += i + 1 < n ? 2 : 1;
-      }
-      continue;
+    // The run of text up to the next skipped byte, found eight bytes at a
+    // time, then hashed byte by byte.
+    size_t run_end = Raw ? next_skipped_byte(p, i, n) : n;
+    for (; i < run_end; ++i) {
+      window = window << 8 | p[i];
+      ++pos;
+      unsigned h = gram_hash(window);
+      if (bits[h / 64] & (1ull << (h % 64)))
+        verify(h, window, pos);
     }
-    ++i;
-    window = window << 8 | c;
-    ++pos;
-    unsigned h = gram_hash(window);
-    if (bits[h / 64] & (1ull << (h % 64)))
-      verify(h, pos);
+    if (i >= n)
+      break;
+    // Skipped exactly as strip_colour_codes skips it.
+    if (p[i] != 27) {
+      ++i;
+    } else if (i + 1 < n && p[i + 1] == '[') {
+      size_t k = i + 2;
+      while (k < n && !csi_final(p[k]))
+        ++k;
+      i = k < n ? k + 1 : n;
+    } else {
+      i += i + 1 < n ? 2 : 1;
+    }
   }
   if (candidates_.empty())
     return false;

@@ -134,8 +134,9 @@ private:
   // `Raw`: the line still has its colour codes (skipped while scanning).
   template <bool Raw> bool mark_candidates(const char *line, size_t length, std::string *stripped) const;
   struct prefilter_entry {
-    int literal;  // index into prefilter_literals_
-    int offset;   // where the gram starts in the literal (-1: a byte before it)
+    unsigned gram;  // its four bytes, the first in the highest byte
+    int literal;    // index into prefilter_literals_
+    int offset;     // where the gram starts in the literal (-1: a byte before it)
   };
   struct prefilter_table {
     std::vector<unsigned long long> bits;   // per hash of a gram: does some literal have it
