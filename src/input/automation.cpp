@@ -394,20 +394,22 @@ bool parse_trigger_action(const std::string &text, trigger_action &action, std::
 
 void strip_colour_codes(const char *raw, size_t n, std::string &out, std::vector<size_t> *offsets)
 {
-  out.clear();
+  // Sized for the whole line, then cut to what was kept: no growing.
+  out.resize(n);
   if (offsets)
-    offsets->clear();
+    offsets->resize(n + 1);
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(raw);
+  size_t kept = 0;
   size_t i = 0;
   while (i < n) {
     // Plain bytes up to the next escape, carriage return or newline go at once.
-    size_t j = i;
-    while (j < n && raw[j] != 27 && raw[j] != '\r' && raw[j] != '\n')
-      ++j;
+    size_t j = next_skipped_byte(p, i, n);
     if (j > i) {
-      out.append(raw + i, j - i);
+      std::memcpy(&out[kept], raw + i, j - i);
       if (offsets)
         for (size_t k = i; k < j; ++k)
-          offsets->push_back(k);
+          (*offsets)[kept + (k - i)] = k;
+      kept += j - i;
       i = j;
       continue;
     }
@@ -424,8 +426,11 @@ void strip_colour_codes(const char *raw, size_t n, std::string &out, std::vector
     }
     ++i;  // carriage return or newline
   }
-  if (offsets)
-    offsets->push_back(n);
+  out.resize(kept);
+  if (offsets) {
+    (*offsets)[kept] = n;
+    offsets->resize(kept + 1);
+  }
 }
 
 std::string strip_colour_codes(const std::string &raw, std::vector<size_t> *offsets)
@@ -1117,12 +1122,14 @@ void add_segment(trigger_effects &out, const char *raw, size_t from, size_t to, 
     return;
   if (fg < 0 && bg < 0 && !out.segments.empty() && out.segments.back().fg < 0 && out.segments.back().bg < 0 &&
       out.segments.back().spoken == spoken) {
+    // Joined only where that copies nothing new: owned to owned, or text
+    // given to feed() that continues the last piece of it.
     trigger_segment &last = out.segments.back();
-    if (!last.in_fed) {
+    if (!last.in_fed && !in_fed) {
       last.owned.append(raw + from, to - from);
       return;
     }
-    if (in_fed && last.in_fed + last.in_fed_size == raw + from) {
+    if (in_fed && last.in_fed && last.in_fed + last.in_fed_size == raw + from) {
       last.in_fed_size += to - from;
       return;
     }
@@ -1221,8 +1228,7 @@ void trigger_line_stream::complete_line(const char *raw, size_t length, size_t s
           line_bg = a.bg;
       } else if (hit.end > hit.start) {
         if (offsets_.size() != stripped_.size() + 1) {
-          std::string again;
-          strip_colour_codes(raw, length, again, &offsets_);
+          strip_colour_codes(raw, length, restripped_, &offsets_);
         }
         ranges.push_back(range{offsets_[hit.start], offsets_[hit.end - 1] + 1, a.fg, a.bg});
       }

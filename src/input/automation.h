@@ -264,6 +264,7 @@ private:
   size_t shown_ = 0;    // bytes of line_ already let out
   std::string stripped_;  // kept to reuse its memory
   std::vector<size_t> offsets_;
+  std::string restripped_;  // the line stripped again for its offsets
 };
 
 #endif
