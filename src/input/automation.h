@@ -124,12 +124,12 @@ private:
   // The prefilter finds, in one pass over a line, which triggers' literals
   // occur in it. Each literal is looked for by one 4-byte piece of it (a
   // gram) chosen as unlikely in text (a literal of 3 bytes: by every gram
-  // that ends with it); a rolling window of 4 bytes over the line's text is
-  // hashed at every byte and tested
-  // against a bitmap of the grams' hashes. Only where the bitmap lets a
-  // position through are the literals of that hash compared in full. Only
-  // the triggers whose literal was found (and the ones without a literal)
-  // run their full match.
+  // that ends with it). A rolling window of the last 4 bytes of the line's
+  // text is hashed at every byte and tested against a bitmap of the grams'
+  // hashes; where the bitmap lets it through, the grams of that hash are
+  // compared with the window, and only for an equal one is the line
+  // stripped and the whole literal compared. Only the triggers whose
+  // literal was found (and the ones without a literal) run their full match.
   void build_prefilter();
   // `Raw`: the line still has its colour codes (skipped while scanning).
   template <bool Raw> bool mark_candidates(const char *line, size_t length, std::string *stripped) const;
