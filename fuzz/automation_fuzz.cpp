@@ -107,8 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     alias_expansion x = engine.expand(line);
     fuzz_check(x.error.empty() || x.commands.empty());
     fuzz_check(x.commands.size() <= automation_engine::MAX_COMMANDS);
-    for (const trigger_hit &hit : engine.match(strip_colour_codes(line)))
+    std::string stripped = strip_colour_codes(line);
+    std::vector<trigger_hit> hits = engine.match(stripped);
+    for (const trigger_hit &hit : hits)
       fuzz_check(hit.start <= hit.end && hit.action);
+    // The prefilter on the received line, colour codes and all, lets the
+    // same triggers through as on the stripped line.
+    std::string scanned;
+    std::vector<trigger_hit> from_raw;
+    if (engine.scan_line(line.data(), line.size(), scanned)) {
+      fuzz_check(scanned == stripped);
+      from_raw = engine.match_candidates(scanned);
+    }
+    fuzz_check(from_raw.size() == hits.size());
+    for (size_t i = 0; i < hits.size() && i < from_raw.size(); ++i)
+      fuzz_check(from_raw[i].trigger == hits[i].trigger);
   }
 
   bool gags = false;
@@ -124,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   stream.flush(fx);
   std::string shown;
   for (const trigger_segment &s : fx.segments)
-    shown += s.raw;
+    shown += s.text();
   if (!gags)
     fuzz_check(shown == rest);
   return 0;

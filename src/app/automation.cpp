@@ -86,14 +86,14 @@ void apply_effects(vesk_mw &mw, automation_state &s, const trigger_effects &fx)
     bool coloured = seg.fg >= 0 || seg.bg >= 0;
     if (coloured)
       display->set_highlight(seg.fg, seg.bg);
-    display->display_socket_data(seg.raw.data(), (int)seg.raw.size());
+    display->display_socket_data(seg.data(), (int)seg.size());
     if (coloured)
       display->set_highlight(-1, -1);
     // The text the triggers let through is read as any other main-display
     // text (a hidden line's segment holds only its colour codes); a line a
     // "speak" trigger matched is said below instead.
     if (!seg.spoken)
-      mw.speech_display_text(display, seg.raw.data(), (int)seg.raw.size());
+      mw.speech_display_text(display, seg.data(), (int)seg.size());
   }
   // Said at once, ahead of the lines waiting to be read; nothing while
   // speech is off.

@@ -6,18 +6,100 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include <wx/defs.h>
 
 namespace {
 
-// The prefilter hashes the first three bytes of each trigger's literal.
+// The prefilter hashes grams of 3 or 4 bytes into a bitmap of this many bits.
 enum { PREFILTER_HASH_BITS = 16, MIN_LITERAL = 3 };
 
-inline unsigned hash3(const unsigned char *p)
+inline unsigned gram_hash(unsigned gram)
 {
-  return (((unsigned)p[0] << 16 | (unsigned)p[1] << 8 | (unsigned)p[2]) * 2654435761u) >> (32 - PREFILTER_HASH_BITS);
+  return (gram * 2654435761u) >> (32 - PREFILTER_HASH_BITS);
+}
+
+// The final byte of a colour code (ESC [ ... letter): an ASCII letter.
+inline bool csi_final(unsigned char c) { return (unsigned)((c | 0x20) - 'a') < 26u; }
+
+// The bytes strip_colour_codes leaves out of the text: ESC (with its code),
+// carriage return and newline.
+inline bool skipped_byte(unsigned char c) { return c == 27 || c == '\r' || c == '\n'; }
+
+// A mask with the high bit of every byte of `v` that is zero; the lowest
+// set bit marks the first zero byte exactly (a borrow only runs upwards).
+inline uint64_t zero_bytes(uint64_t v)
+{
+  return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
+// The position of the first skipped byte in p[from, n), or n.
+inline size_t next_skipped_byte(const unsigned char *p, size_t from, size_t n)
+{
+  size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    uint64_t m = zero_bytes(v ^ 0x1b1b1b1b1b1b1b1bull) | zero_bytes(v ^ 0x0d0d0d0d0d0d0d0dull) |
+                 zero_bytes(v ^ 0x0a0a0a0a0a0a0a0aull);
+    if (m) {
+      // Bytes in memory order: on a little-endian machine the first is the
+      // lowest; elsewhere look byte by byte.
+      if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return i + (size_t)(__builtin_ctzll(m) / 8);
+      break;
+    }
+  }
+  while (i < n && !skipped_byte(p[i]))
+    ++i;
+  return i;
+}
+
+// How common a byte is in game text, roughly (English letter frequencies per
+// thousand letters; capitals at half, digits and signs rare).
+double byte_frequency(unsigned char c)
+{
+  static const double letters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24,
+                                     67, 75, 19, 1, 60, 63, 91, 28, 10, 24, 2, 20, 1};
+  if (c >= 'a' && c <= 'z')
+    return letters[c - 'a'];
+  if (c >= 'A' && c <= 'Z')
+    return letters[c - 'A'] / 2;
+  if (c == ' ')
+    return 180;
+  if (c >= '0' && c <= '9')
+    return 5;
+  return 10;
+}
+
+// Where in `literal` the prefilter's gram of `size` bytes starts: the gram
+// least likely to occur in text. A gram with a space inside it spans two
+// words and needs both in that order, which is rarer than any gram inside
+// one word; among the others, the rarer letters win.
+size_t rare_gram_offset(const std::string &literal, size_t size)
+{
+  size_t best = 0;
+  bool best_spans = false;
+  double best_cost = 0;
+  for (size_t k = 0; k + size <= literal.size(); ++k) {
+    bool spans = false;
+    double cost = 1;
+    for (size_t j = 0; j < size; ++j) {
+      unsigned char c = (unsigned char)literal[k + j];
+      if (c == ' ' && j > 0 && j + 1 < size)
+        spans = true;
+      else
+        cost *= byte_frequency(c);
+    }
+    if (k == 0 || (spans && !best_spans) || (spans == best_spans && cost < best_cost)) {
+      best = k;
+      best_spans = spans;
+      best_cost = cost;
+    }
+  }
+  return best;
 }
 
 std::string lower(std::string s)
@@ -312,27 +394,29 @@ bool parse_trigger_action(const std::string &text, trigger_action &action, std::
 
 void strip_colour_codes(const char *raw, size_t n, std::string &out, std::vector<size_t> *offsets)
 {
-  out.clear();
+  // Sized for the whole line, then cut to what was kept: no growing.
+  out.resize(n);
   if (offsets)
-    offsets->clear();
+    offsets->resize(n + 1);
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(raw);
+  size_t kept = 0;
   size_t i = 0;
   while (i < n) {
     // Plain bytes up to the next escape, carriage return or newline go at once.
-    size_t j = i;
-    while (j < n && raw[j] != 27 && raw[j] != '\r' && raw[j] != '\n')
-      ++j;
+    size_t j = next_skipped_byte(p, i, n);
     if (j > i) {
-      out.append(raw + i, j - i);
+      std::memcpy(&out[kept], raw + i, j - i);
       if (offsets)
         for (size_t k = i; k < j; ++k)
-          offsets->push_back(k);
+          (*offsets)[kept + (k - i)] = k;
+      kept += j - i;
       i = j;
       continue;
     }
     if (raw[i] == 27) {
       if (i + 1 < n && raw[i + 1] == '[') {
         size_t k = i + 2;
-        while (k < n && !std::isalpha((unsigned char)raw[k]))
+        while (k < n && !csi_final((unsigned char)raw[k]))
           ++k;
         i = k < n ? k + 1 : n;
       } else {
@@ -342,8 +426,11 @@ void strip_colour_codes(const char *raw, size_t n, std::string &out, std::vector
     }
     ++i;  // carriage return or newline
   }
-  if (offsets)
-    offsets->push_back(n);
+  out.resize(kept);
+  if (offsets) {
+    (*offsets)[kept] = n;
+    offsets->resize(kept + 1);
+  }
 }
 
 std::string strip_colour_codes(const std::string &raw, std::vector<size_t> *offsets)
@@ -652,45 +739,140 @@ std::vector<std::string> required_literals(const std::string &re)
 
 void automation_engine::build_prefilter()
 {
-  prefilter_bits_.assign((1u << PREFILTER_HASH_BITS) / 64, 0);
-  prefilter_buckets_.assign(1u << PREFILTER_HASH_BITS, std::vector<int>());
   prefilter_literals_.clear();
   always_.clear();
-  for (size_t t = 0; t < triggers_.size(); ++t)
+  for (size_t t = 0; t < triggers_.size(); ++t) {
     if (triggers_[t].literals.empty())
       always_.push_back((int)t);
-  for (size_t t = 0; t < triggers_.size(); ++t)
-    for (const std::string &lit : triggers_[t].literals) {
-      unsigned h = hash3(reinterpret_cast<const unsigned char *>(lit.data()));
-      prefilter_bits_[h / 64] |= 1ull << (h % 64);
-      prefilter_buckets_[h].push_back((int)prefilter_literals_.size());
+    for (const std::string &lit : triggers_[t].literals)
       prefilter_literals_.push_back(prefilter_literal{lit, (int)t});
+  }
+  // Every literal goes by a 4-byte gram; one of 3 bytes by all 256 grams
+  // of a byte before it and its 3 (at the start of a line, the byte before
+  // is the window's initial 0).
+  const size_t buckets = (size_t)1 << PREFILTER_HASH_BITS;
+  grams_.bits.assign(buckets / 64, 0);
+  grams_.begin.assign(buckets + 1, 0);
+  grams_.entries.clear();
+  std::vector<std::pair<unsigned, prefilter_entry>> keyed;
+  auto add = [&](unsigned gram, int literal, int offset) {
+    unsigned h = gram_hash(gram);
+    grams_.bits[h / 64] |= 1ull << (h % 64);
+    keyed.push_back({h, prefilter_entry{gram, literal, offset}});
+  };
+  for (size_t l = 0; l < prefilter_literals_.size(); ++l) {
+    const std::string &text = prefilter_literals_[l].text;
+    if (text.size() >= 4) {
+      size_t offset = rare_gram_offset(text, 4);
+      unsigned gram = 0;
+      for (size_t j = 0; j < 4; ++j)
+        gram = gram << 8 | (unsigned char)text[offset + j];
+      add(gram, (int)l, (int)offset);
+    } else {
+      unsigned gram = 0;
+      for (size_t j = 0; j < 3; ++j)
+        gram = gram << 8 | (unsigned char)text[j];
+      for (unsigned before = 0; before < 256; ++before)
+        add(before << 24 | gram, (int)l, -1);
     }
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const std::pair<unsigned, prefilter_entry> &a, const std::pair<unsigned, prefilter_entry> &b) {
+                     return a.first < b.first;
+                   });
+  for (const auto &k : keyed) {
+    ++grams_.begin[k.first + 1];
+    grams_.entries.push_back(k.second);
+  }
+  for (size_t h = 0; h < buckets; ++h)
+    grams_.begin[h + 1] += grams_.begin[h];
 }
 
-void automation_engine::mark_candidates(const std::string &line) const
+template <bool Raw>
+bool automation_engine::mark_candidates(const char *line, size_t n, std::string *stripped) const
 {
   ++line_number_;
   candidates_.assign(always_.begin(), always_.end());
-  if (line.size() < MIN_LITERAL)
-    return;
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(line.data());
-  const unsigned long long *bits = prefilter_bits_.data();
-  size_t last = line.size() - MIN_LITERAL;
-  for (size_t i = 0; i <= last; ++i) {
-    unsigned h = hash3(p + i);
-    if (!(bits[h / 64] & (1ull << (h % 64))))
-      continue;
-    for (int k : prefilter_buckets_[h]) {
-      const prefilter_literal &lit = prefilter_literals_[(size_t)k];
+  if (triggers_.empty())
+    return false;
+  // The stripped line is made once, when first needed: at once when some
+  // trigger is matched on every line, else at the first gram found.
+  bool have_text = false;
+  const std::string *text = nullptr;
+  auto need_text = [&]() {
+    if (!have_text) {
+      if (Raw)
+        strip_colour_codes(line, n, *stripped, nullptr);
+      text = Raw ? stripped : nullptr;
+      have_text = true;
+    }
+  };
+  if (!always_.empty() && Raw)
+    need_text();
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(line);
+  const unsigned long long *bits = grams_.bits.data();
+  // Checks the literals whose gram hashes to `h`, ends at text position
+  // `end` (one past its last byte) and equals `window`; the text is made
+  // only for a gram that is there.
+  auto verify = [&](unsigned h, unsigned window, size_t end) {
+    for (unsigned e = grams_.begin[h]; e < grams_.begin[h + 1]; ++e) {
+      const prefilter_entry &entry = grams_.entries[e];
+      if (entry.gram != window)
+        continue;
+      const prefilter_literal &lit = prefilter_literals_[(size_t)entry.literal];
       const live_trigger &lt = triggers_[(size_t)lit.trigger];
-      if (lt.seen != line_number_ && lit.text.size() <= line.size() - i &&
-          std::memcmp(p + i, lit.text.data(), lit.text.size()) == 0) {
+      size_t before = (size_t)(4 + entry.offset);
+      if (lt.seen == line_number_ || end < before)
+        continue;
+      need_text();
+      const char *t = Raw ? text->data() : line;
+      size_t length = Raw ? text->size() : n;
+      size_t start = end - before;
+      if (lit.text.size() <= length - start && std::memcmp(t + start, lit.text.data(), lit.text.size()) == 0) {
         lt.seen = line_number_;
         candidates_.push_back(lit.trigger);
       }
     }
+  };
+  // The last four bytes of text; before the line's first bytes, zeros.
+  // A gram reaching before the line's start is ruled out by verify().
+  unsigned window = 0;
+  size_t pos = 0;  // bytes of text so far
+  size_t i = 0;
+  while (i < n) {
+    // The run of text up to the next skipped byte, found eight bytes at a
+    // time, then hashed byte by byte.
+    size_t run_end = Raw ? next_skipped_byte(p, i, n) : n;
+    for (; i < run_end; ++i) {
+      window = window << 8 | p[i];
+      ++pos;
+      unsigned h = gram_hash(window);
+      if (bits[h / 64] & (1ull << (h % 64)))
+        verify(h, window, pos);
+    }
+    if (i >= n)
+      break;
+    // Skipped exactly as strip_colour_codes skips it.
+    if (p[i] != 27) {
+      ++i;
+    } else if (i + 1 < n && p[i + 1] == '[') {
+      size_t k = i + 2;
+      while (k < n && !csi_final(p[k]))
+        ++k;
+      i = k < n ? k + 1 : n;
+    } else {
+      i += i + 1 < n ? 2 : 1;
+    }
   }
+  if (candidates_.empty())
+    return false;
+  need_text();
+  return true;
+}
+
+bool automation_engine::scan_line(const char *raw, size_t length, std::string &stripped) const
+{
+  return mark_candidates<true>(raw, length, &stripped);
 }
 
 void automation_engine::stop_trigger(int index)
@@ -705,12 +887,14 @@ void automation_engine::stop_trigger(int index)
 
 std::vector<trigger_hit> automation_engine::match(const std::string &stripped) const
 {
+  if (!mark_candidates<false>(stripped.data(), stripped.size(), nullptr))
+    return std::vector<trigger_hit>();
+  return match_candidates(stripped);
+}
+
+std::vector<trigger_hit> automation_engine::match_candidates(const std::string &stripped) const
+{
   std::vector<trigger_hit> hits;
-  if (triggers_.empty())
-    return hits;
-  mark_candidates(stripped);
-  if (candidates_.empty())
-    return hits;
   // In the order of the definitions, as the actions are applied.
   std::sort(candidates_.begin(), candidates_.end());
   for (int c : candidates_) {
@@ -912,7 +1096,7 @@ std::string codes_only(const char *raw, size_t from, size_t to)
       size_t j = i + 1;
       if (j < to && raw[j] == '[') {
         ++j;
-        while (j < to && !std::isalpha((unsigned char)raw[j]))
+        while (j < to && !csi_final((unsigned char)raw[j]))
           ++j;
         if (j < to)
           ++j;
@@ -929,18 +1113,34 @@ std::string codes_only(const char *raw, size_t from, size_t to)
 }
 
 // `spoken`: the segment belongs to a line a "speak" trigger matched; such
-// segments are never merged with others.
-void add_segment(trigger_effects &out, const char *raw, size_t from, size_t to, int fg, int bg, bool spoken = false)
+// segments are never merged with others. `in_fed`: `raw` lies in the text
+// given to feed(), so the segment may point to it instead of copying it.
+void add_segment(trigger_effects &out, const char *raw, size_t from, size_t to, int fg, int bg, bool spoken,
+                 bool in_fed)
 {
   if (to <= from)
     return;
   if (fg < 0 && bg < 0 && !out.segments.empty() && out.segments.back().fg < 0 && out.segments.back().bg < 0 &&
       out.segments.back().spoken == spoken) {
-    out.segments.back().raw.append(raw + from, to - from);
-    return;
+    // Joined only where that copies nothing new: owned to owned, or text
+    // given to feed() that continues the last piece of it.
+    trigger_segment &last = out.segments.back();
+    if (!last.in_fed && !in_fed) {
+      last.owned.append(raw + from, to - from);
+      return;
+    }
+    if (in_fed && last.in_fed && last.in_fed + last.in_fed_size == raw + from) {
+      last.in_fed_size += to - from;
+      return;
+    }
   }
   trigger_segment s;
-  s.raw.assign(raw + from, to - from);
+  if (in_fed) {
+    s.in_fed = raw + from;
+    s.in_fed_size = to - from;
+  } else {
+    s.owned.assign(raw + from, to - from);
+  }
   s.fg = fg;
   s.bg = bg;
   s.spoken = spoken;
@@ -961,10 +1161,10 @@ void trigger_line_stream::feed(const char *data, size_t length, trigger_effects 
     size_t end = (size_t)(static_cast<const char *>(nl) - data) + 1;
     if (line_.empty()) {
       // A whole line inside the data: matched where it lies.
-      complete_line(data + i, end - i, 0, out);
+      complete_line(data + i, end - i, 0, true, out);
     } else {
       line_.append(data + i, end - i);
-      complete_line(line_.data(), line_.size(), shown_, out);
+      complete_line(line_.data(), line_.size(), shown_, false, out);
       line_.clear();
       shown_ = 0;
     }
@@ -975,7 +1175,7 @@ void trigger_line_stream::feed(const char *data, size_t length, trigger_effects 
 void trigger_line_stream::flush(trigger_effects &out)
 {
   if (shown_ < line_.size()) {
-    add_segment(out, line_.data(), shown_, line_.size(), -1, -1);
+    add_segment(out, line_.data(), shown_, line_.size(), -1, -1, false, false);
     shown_ = line_.size();
   }
 }
@@ -986,13 +1186,15 @@ void trigger_line_stream::reset()
   shown_ = 0;
 }
 
-void trigger_line_stream::complete_line(const char *raw, size_t length, size_t shown, trigger_effects &out)
+void trigger_line_stream::complete_line(const char *raw, size_t length, size_t shown, bool in_fed,
+                                        trigger_effects &out)
 {
-  strip_colour_codes(raw, length, stripped_, nullptr);
-  std::vector<trigger_hit> hits = engine_.match(stripped_);
   size_t from = shown, to = length;
+  std::vector<trigger_hit> hits;
+  if (engine_.scan_line(raw, length, stripped_))
+    hits = engine_.match_candidates(stripped_);
   if (hits.empty()) {
-    add_segment(out, raw, from, to, -1, -1);
+    add_segment(out, raw, from, to, -1, -1, false, in_fed);
     return;
   }
   bool gag = false, speak = false;
@@ -1026,8 +1228,7 @@ void trigger_line_stream::complete_line(const char *raw, size_t length, size_t s
           line_bg = a.bg;
       } else if (hit.end > hit.start) {
         if (offsets_.size() != stripped_.size() + 1) {
-          std::string again;
-          strip_colour_codes(raw, length, again, &offsets_);
+          strip_colour_codes(raw, length, restripped_, &offsets_);
         }
         ranges.push_back(range{offsets_[hit.start], offsets_[hit.end - 1] + 1, a.fg, a.bg});
       }
@@ -1038,9 +1239,9 @@ void trigger_line_stream::complete_line(const char *raw, size_t length, size_t s
   if (gag) {
     // The colour codes still count for the lines after it.
     std::string codes = codes_only(raw, from, to);
-    add_segment(out, codes.data(), 0, codes.size(), -1, -1, speak);
+    add_segment(out, codes.data(), 0, codes.size(), -1, -1, speak, false);
   } else if (ranges.empty()) {
-    add_segment(out, raw, from, to, line_fg, line_bg, speak);
+    add_segment(out, raw, from, to, line_fg, line_bg, speak, in_fed);
   } else {
     // The line's text without its newline is coloured; the newline keeps
     // the colour of the text after the line.
@@ -1064,10 +1265,10 @@ void trigger_line_stream::complete_line(const char *raw, size_t length, size_t s
           next = r.from;
         }
       }
-      add_segment(out, raw, pos, next, fg, bg, speak);
+      add_segment(out, raw, pos, next, fg, bg, speak, in_fed);
       pos = next;
     }
-    add_segment(out, raw, text_end, to, -1, -1, speak);
+    add_segment(out, raw, text_end, to, -1, -1, speak, in_fed);
   }
   // Spoken once, as the line the trigger matched; a hidden line too, since
   // the player asked to hear it.

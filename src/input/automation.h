@@ -99,6 +99,14 @@ public:
 
   // Every enabled trigger that matches the stripped line, in definition order.
   std::vector<trigger_hit> match(const std::string &stripped) const;
+  // The same in two steps for received lines, so that a line no trigger can
+  // match costs one pass over its bytes and no copy: scan_line() looks at
+  // the raw line (colour codes, carriage returns and newlines skipped as
+  // strip_colour_codes does) and tells whether any trigger may match; only
+  // then is `stripped` filled with the stripped line, and
+  // match_candidates(stripped) gives what match() would.
+  bool scan_line(const char *raw, size_t length, std::string &stripped) const;
+  std::vector<trigger_hit> match_candidates(const std::string &stripped) const;
   bool has_triggers() const { return !triggers_.empty(); }
   // Switches a trigger off in the running engine (the self-trigger stop).
   void stop_trigger(int index);
@@ -113,19 +121,34 @@ private:
     std::vector<std::string> literals;  // a match contains one of them; empty: none known
     mutable unsigned seen = 0;  // the line number where the literal was last found
   };
-  // Finds, in one pass over a line, which triggers' literals occur in it:
-  // a bitmap of the literals' first three bytes, then a comparison at the
-  // few places the bitmap lets through. Only those triggers (and the ones
-  // without a literal) run their full match.
+  // The prefilter finds, in one pass over a line, which triggers' literals
+  // occur in it. Each literal is looked for by one 4-byte piece of it (a
+  // gram) chosen as unlikely in text (a literal of 3 bytes: by every gram
+  // that ends with it). A rolling window of the last 4 bytes of the line's
+  // text is hashed at every byte and tested against a bitmap of the grams'
+  // hashes; where the bitmap lets it through, the grams of that hash are
+  // compared with the window, and only for an equal one is the line
+  // stripped and the whole literal compared. Only the triggers whose
+  // literal was found (and the ones without a literal) run their full match.
   void build_prefilter();
-  void mark_candidates(const std::string &line) const;
-  std::vector<unsigned long long> prefilter_bits_;
+  // `Raw`: the line still has its colour codes (skipped while scanning).
+  template <bool Raw> bool mark_candidates(const char *line, size_t length, std::string *stripped) const;
+  struct prefilter_entry {
+    unsigned gram;  // its four bytes, the first in the highest byte
+    int literal;    // index into prefilter_literals_
+    int offset;     // where the gram starts in the literal (-1: a byte before it)
+  };
+  struct prefilter_table {
+    std::vector<unsigned long long> bits;   // per hash of a gram: does some literal have it
+    std::vector<unsigned> begin;            // per hash: its first entry in `entries`, and one past the end
+    std::vector<prefilter_entry> entries;
+  };
+  prefilter_table grams_;
   struct prefilter_literal {
     std::string text;
     int trigger;  // index into triggers_
   };
   std::vector<prefilter_literal> prefilter_literals_;
-  std::vector<std::vector<int>> prefilter_buckets_;  // per 3-byte hash: prefilter_literals_ indices
   mutable unsigned line_number_ = 0;
   std::vector<int> always_;               // triggers_ without literals: always matched
   mutable std::vector<int> candidates_;   // triggers_ to match on the current line
@@ -192,10 +215,18 @@ private:
 
 // One piece of received text for the display: raw bytes (colour codes
 // included) shown with a colour over them, or as they are (fg and bg -1).
+// Text that lay whole in what was given to feed() is not copied: the
+// segment points into it, so segments are to be used before that text
+// goes away.
 struct trigger_segment {
-  std::string raw;
+  std::string owned;             // the bytes, when `in_fed` is null
+  const char *in_fed = nullptr;  // else the bytes in the text given to feed()
+  size_t in_fed_size = 0;
   int fg = -1, bg = -1;
   bool spoken = false;  // its line is in `speeches`: not to be read again as text
+  const char *data() const { return in_fed ? in_fed : owned.data(); }
+  size_t size() const { return in_fed ? in_fed_size : owned.size(); }
+  std::string text() const { return std::string(data(), size()); }
 };
 
 // What the triggers asked for on lines that completed.
@@ -226,12 +257,14 @@ public:
 private:
   // `raw` is the whole line with its newline; its first `shown` bytes were
   // let out already.
-  void complete_line(const char *raw, size_t length, size_t shown, trigger_effects &out);
+  // `in_fed`: `raw` lies in the text given to feed() (else in line_).
+  void complete_line(const char *raw, size_t length, size_t shown, bool in_fed, trigger_effects &out);
   const automation_engine &engine_;
   std::string line_;    // raw bytes of the unfinished line
   size_t shown_ = 0;    // bytes of line_ already let out
   std::string stripped_;  // kept to reuse its memory
   std::vector<size_t> offsets_;
+  std::string restripped_;  // the line stripped again for its offsets
 };
 
 #endif

@@ -3,6 +3,7 @@
 // the line stream that colours and hides lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -315,9 +316,9 @@ std::string describe(const trigger_effects &fx)
     if (seg.fg >= 0 || seg.bg >= 0) {
       char colour[40];
       std::snprintf(colour, sizeof(colour), "[%06x/%d:", seg.fg, seg.bg);
-      s += colour + seg.raw + "]";
+      s += colour + seg.text() + "]";
     } else {
-      s += seg.raw;
+      s += seg.text();
     }
   }
   return s;
@@ -390,7 +391,7 @@ TEST(TriggerLineStream, SpokenLinesAreMarkedSoTheyAreNotReadTwice)
   EXPECT_EQ(fx.speeches[1], "Anna whispers hi");
   std::string spoken, unspoken;
   for (const trigger_segment &seg : fx.segments)
-    (seg.spoken ? spoken : unspoken) += seg.raw;
+    (seg.spoken ? spoken : unspoken) += seg.text();
   EXPECT_EQ(unspoken, "calm\nafter\n");
   EXPECT_EQ(spoken, "\x1b[1mA rat attacks you\x1b[0m!\n");
 }
@@ -443,7 +444,17 @@ TEST(TriggerMatching, PrefilterKeepsEveryMatch)
   automation_defs defs;
   defs.triggers = {trigger("dagger", "gag"), trigger("^You (\\w+) the", "gag", true),
                    trigger("goblin|orc", "gag", true), trigger("a.c", "gag", true),
-                   trigger("rusty dag", "gag"), trigger("\\d+ coins", "gag", true)};
+                   trigger("rusty dag", "gag"), trigger("\\d+ coins", "gag", true),
+                   // Caseless: no literal can be required, matched on every line.
+                   trigger("(?i)dragon roars", "gag", true),
+                   // An alternative with only optional parts: no literal.
+                   trigger("colou?r|x?j", "gag", true),
+                   // Anchored, and a 3-byte literal (a 3-byte gram).
+                   trigger("^zz3", "gag", true), trigger("end$", "gag", true), trigger("q7!", "gag"),
+                   // Too short for a literal: matched on every line.
+                   trigger("hp", "gag"),
+                   // The rarest piece of the literal lies at its very end.
+                   trigger("the wyvern17", "gag")};
   automation_engine e;
   e.set_definitions(defs);
   struct row {
@@ -454,11 +465,111 @@ TEST(TriggerMatching, PrefilterKeepsEveryMatch)
       {"abc 12 coins", {3, 5}},
       {"dag dagge rusty", {}},
       {"", {}},
+      {"A DRAGON Roars", {6}},
+      {"j", {7}},
+      {"zz3 at the start, at the end", {8, 9}},
+      {"not zz3 here", {}},
+      {"end$ is not last", {}},
+      {"q7!", {10}},
+      {"q7", {}},
+      {"Dagger and Rusty dag", {}},  // plain text is matched with its case
+      {"hp 30", {11}},
+      {"the wyvern17", {12}},
+      {"he wyvern17 the wyvern1", {}},
   };
   for (const row &r : rows) {
     std::vector<int> got;
     for (const trigger_hit &h : e.match(r.line))
       got.push_back(h.trigger);
     EXPECT_EQ(got, r.triggers) << r.line;
+    // Received with colour codes between every two characters and the
+    // server's line end, the line is matched the same.
+    std::string raw;
+    for (const char *c = r.line; *c; ++c)
+      raw += std::string(c == r.line ? "" : "\x1b[3") + (c == r.line ? "" : "1m") + *c;
+    raw += "\r\n";
+    std::string stripped;
+    got.clear();
+    if (e.scan_line(raw.data(), raw.size(), stripped)) {
+      EXPECT_EQ(stripped, r.line);
+      for (const trigger_hit &h : e.match_candidates(stripped))
+        got.push_back(h.trigger);
+    }
+    EXPECT_EQ(got, r.triggers) << r.line << " (coloured)";
   }
+}
+
+// Received text through two engines: one with the definitions as they are,
+// one where every pattern is wrapped so that no literal can be found and
+// every trigger is matched on every line. Whatever the prefilter skips must
+// be a line its trigger does not match: the two show the same.
+TEST(TriggerLineStream, PrefilterShowsWhatMatchingEveryLineShows)
+{
+  automation_defs defs;
+  defs.triggers = {trigger("ancient temple", "highlight yellow"), trigger("rusty dagger", "gag"),
+                   trigger("^You parry (\\w+)", "send riposte %1", true),
+                   trigger("\\bgoblin misses (\\w+) barely", "highlight line on #203050", true),
+                   trigger("^([A-Z]\\w+) tells you: (.*)$|zz3", "sound demo/tell", true),
+                   trigger("(\\d+) gold coins? (fall|drop)s?", "highlight red on blue", true),
+                   trigger("(?i)grimble", "highlight line green", true), trigger("the ", "speak"),
+                   trigger("dust", "highlight #00ff00"), trigger("e t", "highlight on #102030"),
+                   trigger("x?y|colou?r", "highlight #0000ff", true)};
+  automation_defs unfiltered = defs;
+  for (trigger_def &t : unfiltered.triggers) {
+    t.pattern = t.regex ? "(?:" + t.pattern + ")" : "(?:\\Q" + t.pattern + "\\E)";
+    t.regex = true;
+  }
+  automation_engine filtered_engine, unfiltered_engine;
+  filtered_engine.set_definitions(defs);
+  unfiltered_engine.set_definitions(unfiltered);
+  ASSERT_TRUE(filtered_engine.problems().empty());
+  ASSERT_TRUE(unfiltered_engine.problems().empty());
+  trigger_line_stream filtered(filtered_engine), plain(unfiltered_engine);
+
+  static const char *const words[] = {"the",    "goblin", "misses", "you",   "barely", "You",   "parry",
+                                      "ancient", "temple", "rusty",  "dagger", "Grimble", "tells", "you:",
+                                      "12",     "gold",   "coins",  "fall",  "zz3",    "dust",  "colour",
+                                      "GRIMBLE", "x",     "drop",   "s",     "a",      "e"};
+  static const char *const codes[] = {"\x1b[31m", "\x1b[0m", "\x1b[1;33m", "\x1b(B", "\r"};
+  unsigned state = 7;
+  auto next = [&state](unsigned n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % n;
+  };
+  std::string text;
+  for (int line = 0; line < 3000; ++line) {
+    int count = 1 + (int)next(9);
+    for (int w = 0; w < count; ++w) {
+      std::string word = words[next(sizeof(words) / sizeof(words[0]))];
+      // Colour codes anywhere, also inside a word.
+      if (next(4) == 0)
+        word.insert(next((unsigned)word.size() + 1), codes[next(5)]);
+      text += (w ? " " : "") + word;
+    }
+    text += next(2) ? "\r\n" : "\n";
+  }
+  // Fed in pieces that cut lines (and colour codes) anywhere, with a
+  // prompt let out now and then.
+  trigger_effects a, b;
+  for (size_t at = 0; at < text.size();) {
+    size_t n = std::min(text.size() - at, (size_t)1 + next(200));
+    filtered.feed(text.data() + at, n, a);
+    plain.feed(text.data() + at, n, b);
+    if (next(10) == 0) {
+      filtered.flush(a);
+      plain.flush(b);
+    }
+    at += n;
+  }
+  EXPECT_EQ(describe(a), describe(b));
+  EXPECT_EQ(joined(a.sounds), joined(b.sounds));
+  EXPECT_EQ(joined(a.speeches), joined(b.speeches));
+  ASSERT_EQ(a.sends.size(), b.sends.size());
+  for (size_t i = 0; i < a.sends.size(); ++i)
+    EXPECT_EQ(a.sends[i].command, b.sends[i].command);
+  // The text matched at all: every kind of effect occurred.
+  EXPECT_FALSE(a.sounds.empty());
+  EXPECT_FALSE(a.speeches.empty());
+  EXPECT_FALSE(a.sends.empty());
+  EXPECT_NE(describe(a).find("[ffff00/-1:ancient temple]"), std::string::npos);
 }
