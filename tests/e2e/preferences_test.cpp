@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "test_support.h"
+
 #include "demo_server_harness.h"
 #include "e2e_client.h"
 
@@ -84,7 +86,89 @@ void opens_from_the_menu_and_by_keys(bool window_manager)
   EXPECT_EQ(windows_titled(client, title), dialog) << "one window";
 }
 
+// The server's line in the remembered identities ("host port fingerprint").
+bool remembers(const e2e_client &client, int port)
+{
+  return read_file(client.config_dir() + "/known_servers.txt").find("127.0.0.1 " + std::to_string(port) + " ") !=
+         std::string::npos;
+}
+
+// Forgetting the demo server's identity in the window, all by keyboard,
+// makes the next connect a first use: the identity is remembered again and
+// the client says so as for a server it has never seen.
+void forgetting_an_identity_makes_the_next_connect_a_first_use(bool window_manager)
+{
+  private_display display(1920, 1200);
+  ASSERT_TRUE(display.ok());
+  std::unique_ptr<openbox_manager> wm;
+  if (window_manager) {
+    wm.reset(new openbox_manager());
+    ASSERT_TRUE(wm->ok()) << "openbox did not start";
+  }
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
+  e2e_client &client = *started;
+  const int port = server.port();
+  const std::string where = "127.0.0.1 port " + std::to_string(port);
+  ASSERT_TRUE(wait_until([&] { return remembers(client, port); }, 20)) << client.log();
+  client.enter("//debug 3");
+
+  // Ctrl+, ; Ctrl+Page Down to "Connection and updates" (the fourth page);
+  // Alt+I into the identities list, Home selects the server's line, Alt+F
+  // forgets it: the file no longer has it.
+  client.key("ctrl+comma");
+  const std::string dialog = wait_window_titled(client, "^Preferences$");
+  ASSERT_FALSE(dialog.empty()) << client.log();
+  client.xdotool("windowfocus --sync " + dialog);
+  for (int i = 0; i < 3; ++i)
+    client.key("ctrl+Next");
+  client.key("alt+i");
+  client.key("Home");
+  client.key("alt+f");
+  EXPECT_TRUE(wait_until([&] { return !remembers(client, port); }, 20))
+      << read_file(client.config_dir() + "/known_servers.txt");
+  client.key("alt+o");
+  ASSERT_TRUE(wait_until([&] { return windows_titled(client, "^Preferences$").empty(); }, 20)) << "OK closes it";
+
+  // Disconnect, then File > Connect: a first use.
+  const size_t from = client.log().size();
+  client.xdotool("windowfocus --sync " + client.window());
+  client.enter("//disconnect");
+  ASSERT_TRUE(server.wait_disconnected()) << server.problem();
+  client.xdotool("windowfocus --sync " + client.window());
+  client.key("alt+f");
+  client.key("c");
+  ASSERT_TRUE(server.wait_connected(30000)) << server.problem() << "\n" << client.log();
+  std::string line;
+  ASSERT_TRUE(server.wait_line(&line)) << server.problem();
+  EXPECT_EQ(line, e2e_identification());
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const std::string log = client.log();
+        return log.find("New server identity remembered for " + where + ": SHA256:", from) != std::string::npos;
+      },
+      20))
+      << client.log().substr(from);
+  EXPECT_TRUE(wait_until([&] { return remembers(client, port); }, 20))
+      << read_file(client.config_dir() + "/known_servers.txt");
+}
+
 } // namespace
+
+TEST(PreferencesWindow, ForgettingAServerIdentityMakesTheNextConnectAFirstUse)
+{
+  if (!can_run())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  forgetting_an_identity_makes_the_next_connect_a_first_use(false);
+}
+
+TEST(PreferencesWindow, ForgettingAServerIdentityMakesTheNextConnectAFirstUseUnderOpenbox)
+{
+  if (!can_run())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  forgetting_an_identity_makes_the_next_connect_a_first_use(true);
+}
 
 TEST(PreferencesWindow, OpensFromTheMenuAndByKeys)
 {
