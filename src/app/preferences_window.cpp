@@ -30,28 +30,73 @@
 
 // ---------------------------------------------------------------- helpers
 
+namespace {
+
+// The widget that takes the keyboard focus for `control`: its own, or, for
+// a control built of child windows that passes the focus on (the generic
+// list view keeps it in its inner item window, not in the outer window),
+// the first descendant's that can take it; null when none can.
+GtkWidget *focus_widget(wxWindow *control)
+{
+  GtkWidget *own = control->GetConnectWidget();
+  if (own && gtk_widget_get_can_focus(own))
+    return own;
+  for (wxWindow *child : control->GetChildren())
+    if (GtkWidget *found = focus_widget(child))
+      return found;
+  return nullptr;
+}
+
+} // namespace
+
 void set_accessible_name(wxWindow *control, const wxString &label)
 {
   const wxString name = wxStripMenuCodes(label, wxStrip_Mnemonics);
   control->SetName(name);
   // wxGTK names the widget for CSS only; assistive technology reads the
   // ATK object's name. Set it on the widget that takes the focus (a slider
-  // or a spin control sits inside a box).
-  GtkWidget *widgets[] = {control->GetConnectWidget(), control->GetHandle()};
+  // or a spin control sits inside a box; a list view's items window is a
+  // child window), so a screen reader says the name when the focus arrives.
+  GtkWidget *widgets[] = {control->GetConnectWidget(), control->GetHandle(), focus_widget(control)};
   for (GtkWidget *w : widgets)
     if (w)
       if (AtkObject *a = gtk_widget_get_accessible(w))
         atk_object_set_name(a, name.utf8_str());
 }
 
+namespace {
+
+// A label's mnemonic for a control built of child windows: the focus goes
+// where the control itself puts it (the toolkit would offer it to the
+// control's outer widget, which cannot take it, and only sound the bell).
+gboolean focus_labelled_control(GtkWidget *, gboolean, gpointer control)
+{
+  static_cast<wxWindow *>(control)->SetFocus();
+  return TRUE;
+}
+
+} // namespace
+
 void label_control(wxStaticText *label, wxWindow *control)
 {
   // The toolkit moves the focus on a label's mnemonic only to the widget
   // the label names; naming it also tells assistive technology which label
-  // belongs to the control.
+  // belongs to the control. The toolkit only moves the focus to a widget
+  // that can take it.
   GtkWidget *widget = label->GetHandle();
-  GtkWidget *target = control->GetConnectWidget();
-  if (widget && target && GTK_IS_LABEL(widget))
+  if (!widget || !GTK_IS_LABEL(widget))
+    return;
+  GtkWidget *own = control->GetConnectWidget();
+  GtkWidget *target = focus_widget(control);
+  if (target && target != own) {
+    // wxWidgets names the next sibling's outer widget as the label's
+    // mnemonic target again each time it orders the tab chain, so the
+    // mnemonic itself is handled here.
+    g_signal_connect(widget, "mnemonic-activate", G_CALLBACK(focus_labelled_control), control);
+  }
+  if (!target)
+    target = own;
+  if (target)
     gtk_label_set_mnemonic_widget(GTK_LABEL(widget), target);
 }
 

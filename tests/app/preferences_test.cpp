@@ -408,3 +408,87 @@ TEST_F(Preferences, ControlPageKeysTurnThePages)
     EXPECT_EQ(w->book()->GetSelection(), s.page) << s.code << (s.shift ? " with Shift" : "");
   }
 }
+
+namespace {
+
+// Whether `widget` is inside `control` (its own widgets, theirs or its
+// child windows').
+bool widget_of(wxWindow *control, GtkWidget *widget)
+{
+  if (!widget)
+    return false;
+  for (GtkWidget *own : {control->GetConnectWidget(), control->GetHandle()})
+    if (own && (widget == own || gtk_widget_is_ancestor(widget, own)))
+      return true;
+  for (wxWindow *child : control->GetChildren())
+    if (widget_of(child, widget))
+      return true;
+  return false;
+}
+
+// Lets the toolkit map what was shown.
+void settle()
+{
+  for (int i = 0; i < 20; ++i) {
+    while (gtk_events_pending())
+      gtk_main_iteration_do(FALSE);
+    wxTheApp->ProcessPendingEvents();
+    wxMilliSleep(5);
+  }
+}
+
+} // namespace
+
+// Every label's mnemonic, as Alt and its letter reach the toolkit, puts the
+// focus into the control the label names, on every page; the remembered
+// server identities list (a list view built of child windows) included,
+// which Tab from the control before it reaches as well.
+TEST_F(Preferences, EachMnemonicAndTabPutTheFocusIntoTheControl)
+{
+  open_window();
+  choose(MENU_PREFERENCES_WINDOW);
+  vesk_preferences_window *w = preferences_window_shown();
+  ASSERT_NE(w, nullptr);
+  w->Raise();
+  GtkWindow *toplevel = GTK_WINDOW(w->GetHandle());
+  int checked = 0;
+  bool list_checked = false;
+  for (size_t p = 0; p < w->book()->GetPageCount(); ++p) {
+    w->book()->SetSelection(p);
+    settle();
+    for (wxWindow *child : w->book()->GetPage(p)->GetChildren()) {
+      auto *label = dynamic_cast<wxStaticText *>(child);
+      const int amp = label ? label->GetLabel().Find('&') : wxNOT_FOUND;
+      if (amp == wxNOT_FOUND || amp + 1 >= (int)label->GetLabel().length())
+        continue;
+      const wxString name = wxStripMenuCodes(label->GetLabel(), wxStrip_Mnemonics);
+      wxWindow *named = wxWindow::FindWindowByName(name, w);
+      if (!named || named == label)
+        continue;
+      SCOPED_TRACE(name.utf8_string());
+      gtk_window_set_focus(toplevel, nullptr);
+      const guint key = gdk_unicode_to_keyval(wxTolower(label->GetLabel()[(size_t)amp + 1]));
+      EXPECT_TRUE(gtk_window_mnemonic_activate(toplevel, key, GDK_MOD1_MASK));
+      EXPECT_TRUE(widget_of(named, gtk_window_get_focus(toplevel)))
+          << "the focus is in "
+          << (gtk_window_get_focus(toplevel) ? G_OBJECT_TYPE_NAME(gtk_window_get_focus(toplevel)) : "nothing");
+      if (dynamic_cast<wxListCtrl *>(named)) {
+        list_checked = true;
+        // Tab from the control before it in the tab order.
+        wxWindow *before = named->GetPrevSibling();
+        while (before && dynamic_cast<wxStaticText *>(before))
+          before = before->GetPrevSibling();
+        ASSERT_NE(before, nullptr);
+        before->SetFocus();
+        settle();
+        gtk_widget_child_focus(GTK_WIDGET(toplevel), GTK_DIR_TAB_FORWARD);
+        EXPECT_TRUE(widget_of(named, gtk_window_get_focus(toplevel)))
+            << "Tab from " << before->GetName() << " reaches "
+            << (gtk_window_get_focus(toplevel) ? G_OBJECT_TYPE_NAME(gtk_window_get_focus(toplevel)) : "nothing");
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 5);
+  EXPECT_TRUE(list_checked);
+}

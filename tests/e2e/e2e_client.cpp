@@ -294,6 +294,28 @@ long count_window_pixels_in(const std::string &window, int left, int top, int w,
   return n;
 }
 
+window_image read_window_image(const std::string &window)
+{
+  screen_image read = read_screen(window);
+  window_image image;
+  if (read.problem)
+    return image;
+  image.width = read.width;
+  image.height = read.height;
+  image.pixels = std::move(read.pixels);
+  return image;
+}
+
+long pixels_differing(const window_image &a, const window_image &b)
+{
+  if (a.pixels.empty() || a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+    return -1;
+  long n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i)
+    n += a.pixels[i] != b.pixels[i];
+  return n;
+}
+
 bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *y)
 {
   screen_image image = read_screen();

@@ -5,10 +5,12 @@
 #ifndef OMBRITH_TESTS_E2E_CLIENT_H
 #define OMBRITH_TESTS_E2E_CLIENT_H
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "process_util.h"
 #include "test_support.h"
@@ -136,6 +138,18 @@ long count_screen_pixels_in(int left, int top, int w, int h, int red, int green,
 // pixels, whatever covers it on the screen).
 long count_window_pixels_in(const std::string &window, int left, int top, int w, int h, int red, int green, int blue,
                             int tolerance = 2);
+
+// The pixels (0xRRGGBB, row by row) of the window with that X identifier,
+// its own whatever covers it on the screen (the whole screen for "");
+// empty when it could not be read.
+struct window_image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+window_image read_window_image(const std::string &window);
+// How many pixels differ between two images; -1 when their sizes differ or
+// either is empty.
+long pixels_differing(const window_image &a, const window_image &b);
 
 // The top-left corner of the first w x h rectangle in this colour on the
 // screen (each component within 2), scanning rows from the top; false when

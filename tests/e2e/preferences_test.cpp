@@ -7,6 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "test_support.h"
+
+#include <set>
+#include <sstream>
+
+#include "automap_payload.h"
 #include "demo_server_harness.h"
 #include "e2e_client.h"
 
@@ -84,7 +90,256 @@ void opens_from_the_menu_and_by_keys(bool window_manager)
   EXPECT_EQ(windows_titled(client, title), dialog) << "one window";
 }
 
+// The server's line in the remembered identities ("host port fingerprint").
+bool remembers(const e2e_client &client, int port)
+{
+  return read_file(client.config_dir() + "/known_servers.txt").find("127.0.0.1 " + std::to_string(port) + " ") !=
+         std::string::npos;
+}
+
+// Forgetting the demo server's identity in the window, all by keyboard,
+// makes the next connect a first use: the identity is remembered again and
+// the client says so as for a server it has never seen.
+void forgetting_an_identity_makes_the_next_connect_a_first_use(bool window_manager)
+{
+  private_display display(1920, 1200);
+  ASSERT_TRUE(display.ok());
+  std::unique_ptr<openbox_manager> wm;
+  if (window_manager) {
+    wm.reset(new openbox_manager());
+    ASSERT_TRUE(wm->ok()) << "openbox did not start";
+  }
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
+  e2e_client &client = *started;
+  const int port = server.port();
+  const std::string where = "127.0.0.1 port " + std::to_string(port);
+  ASSERT_TRUE(wait_until([&] { return remembers(client, port); }, 20)) << client.log();
+  client.enter("//debug 3");
+
+  // Ctrl+, ; Ctrl+Page Down to "Connection and updates" (the fourth page);
+  // Alt+I into the identities list, Home selects the server's line, Alt+F
+  // forgets it: the file no longer has it.
+  client.key("ctrl+comma");
+  const std::string dialog = wait_window_titled(client, "^Preferences$");
+  ASSERT_FALSE(dialog.empty()) << client.log();
+  client.xdotool("windowfocus --sync " + dialog);
+  for (int i = 0; i < 3; ++i)
+    client.key("ctrl+Next");
+  client.key("alt+i");
+  client.key("Home");
+  client.key("alt+f");
+  EXPECT_TRUE(wait_until([&] { return !remembers(client, port); }, 20))
+      << read_file(client.config_dir() + "/known_servers.txt");
+  client.key("alt+o");
+  ASSERT_TRUE(wait_until([&] { return windows_titled(client, "^Preferences$").empty(); }, 20)) << "OK closes it";
+
+  // Disconnect, then File > Connect: a first use.
+  const size_t from = client.log().size();
+  client.xdotool("windowfocus --sync " + client.window());
+  client.enter("//disconnect");
+  ASSERT_TRUE(server.wait_disconnected()) << server.problem();
+  client.xdotool("windowfocus --sync " + client.window());
+  client.key("alt+f");
+  client.key("c");
+  ASSERT_TRUE(server.wait_connected(30000)) << server.problem() << "\n" << client.log();
+  std::string line;
+  ASSERT_TRUE(server.wait_line(&line)) << server.problem();
+  EXPECT_EQ(line, e2e_identification());
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const std::string log = client.log();
+        return log.find("New server identity remembered for " + where + ": SHA256:", from) != std::string::npos;
+      },
+      20))
+      << client.log().substr(from);
+  EXPECT_TRUE(wait_until([&] { return remembers(client, port); }, 20))
+      << read_file(client.config_dir() + "/known_servers.txt");
+}
+
+// The client's visible windows, their X identifiers.
+std::set<std::string> visible_windows(e2e_client &client)
+{
+  std::istringstream ids(
+      run_capture("xdotool search --onlyvisible --pid " + std::to_string(client.process().pid()) + " 2>/dev/null"));
+  std::set<std::string> found;
+  for (std::string id; ids >> id;)
+    found.insert(id);
+  return found;
+}
+
+// The window's picture once it has been drawn: two readings in a row alike.
+window_image steady_image(const std::string &window)
+{
+  window_image shown, next;
+  wait_until(
+      [&] {
+        next = read_window_image(window);
+        const bool steady = !next.pixels.empty() && pixels_differing(shown, next) == 0;
+        shown = next;
+        return steady;
+      },
+      10);
+  return shown;
+}
+
+// Opens the Maps menu by keyboard (Alt+M) and returns the picture of its
+// popup (which shows the check marks), the menu left open.
+window_image open_maps_menu(e2e_client &client)
+{
+  const std::set<std::string> before = visible_windows(client);
+  client.xdotool("windowfocus --sync " + client.window());
+  client.key("alt+m");
+  std::string popup;
+  wait_until(
+      [&] {
+        for (const std::string &id : visible_windows(client))
+          if (!before.count(id))
+            popup = id;
+        return !popup.empty();
+      },
+      20);
+  EXPECT_FALSE(popup.empty()) << "no Maps menu";
+  if (popup.empty())
+    return window_image();
+  return steady_image(popup);
+}
+
+// With the Maps menu open (its first item chosen): "Docked Map", two down.
+void choose_docked_map_in_open_menu(e2e_client &client) { client.key("Down Down Return"); }
+
+// The map window "Ombrith Map" (its identifier), or "".
+std::string map_window(e2e_client &client) { return windows_titled(client, "^Ombrith Map$"); }
+
+// "X=.. Y=.. WIDTH=.. HEIGHT=.." of a window.
+std::string geometry_of(const std::string &window)
+{
+  return run_capture("xdotool getwindowgeometry --shell " + window + " 2>/dev/null");
+}
+
+// Waits until the window shows exactly `expected` (a blinking caret comes
+// back to the same phase); the pixels that differ at the end otherwise.
+long wait_image(const std::string &window, const window_image &expected)
+{
+  long differing = -1;
+  wait_until([&] { return (differing = pixels_differing(read_window_image(window), expected)) == 0; }, 20);
+  return differing;
+}
+
+// The map docked and undocked through the Preferences window ("Docked map"
+// on the Panels and layout page) changes the screen as the Maps menu's
+// "Docked Map" does: the main window and the map's own window look the
+// same, the map window sits in the same place, and the menu's check mark
+// is the one the menu item left.
+void docking_through_the_window_acts_as_the_menu_item(bool window_manager)
+{
+  private_display display(1920, 1200);
+  ASSERT_TRUE(display.ok());
+  std::unique_ptr<openbox_manager> wm;
+  if (window_manager) {
+    wm.reset(new openbox_manager());
+    ASSERT_TRUE(wm->ok()) << "openbox did not start";
+  }
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
+  e2e_client &client = *started;
+  // A fresh character: the map docked and on, showing one bright green room.
+  ASSERT_TRUE(server.send_record("login", "Thorin"));
+  std::string line;
+  ASSERT_TRUE(server.wait_line_containing("mclstatus ", &line)) << server.problem();
+  ASSERT_TRUE(wait_until([&] { return !windows_titled(client, "^Ombrith - Player Thorin$").empty(); }, 20));
+  automap_grid grid;
+  automap_put_room(grid, 11, 11, 3);
+  ASSERT_TRUE(server.send_record("map", automap_payload(grid, '@')));
+  const std::string main_window = client.window();
+  // The main window has the keyboard (its command line shows the caret)
+  // whenever it is pictured: without a window manager nobody gives it back
+  // after a menu or a dialog closes.
+  auto focus_main = [&] { client.xdotool("windowfocus --sync " + main_window); };
+  ASSERT_TRUE(wait_until([&] { return count_window_pixels_in(main_window, 0, 0, -1, -1, 0, 255, 0) >= 20; }, 20))
+      << "the docked map's room";
+  ASSERT_TRUE(map_window(client).empty());
+  focus_main();
+  const window_image docked = steady_image(main_window);
+  ASSERT_FALSE(docked.pixels.empty());
+
+  // The menu item: the map gets its own window and leaves the main one.
+  const window_image menu_docked = open_maps_menu(client);
+  ASSERT_FALSE(menu_docked.pixels.empty());
+  choose_docked_map_in_open_menu(client);
+  std::string map;
+  ASSERT_TRUE(wait_until([&] { return !(map = map_window(client)).empty(); }, 20)) << "no map window from the menu";
+  ASSERT_TRUE(wait_until([&] { return count_window_pixels_in(map, 0, 0, -1, -1, 0, 255, 0) >= 20; }, 20));
+  ASSERT_TRUE(wait_until([&] { return count_window_pixels_in(main_window, 0, 0, -1, -1, 0, 255, 0) == 0; }, 20));
+  focus_main();
+  const window_image undocked = steady_image(main_window);
+  const window_image map_pixels = steady_image(map);
+  const std::string map_geometry = geometry_of(map);
+  const window_image menu_undocked = open_maps_menu(client);
+  EXPECT_GT(pixels_differing(menu_docked, menu_undocked), 0) << "the check mark shows in the menu";
+  // And back, by the menu.
+  choose_docked_map_in_open_menu(client);
+  ASSERT_TRUE(wait_until([&] { return map_window(client).empty(); }, 20));
+  focus_main();
+  EXPECT_EQ(wait_image(main_window, docked), 0) << "docked again";
+
+  // The same through the window: Ctrl+, ; Ctrl+Page Down to "Panels and
+  // layout"; Alt+K switches "Docked map" off; OK.
+  focus_main();
+  client.key("ctrl+comma");
+  const std::string dialog = wait_window_titled(client, "^Preferences$");
+  ASSERT_FALSE(dialog.empty()) << client.log();
+  client.xdotool("windowfocus --sync " + dialog);
+  client.key("ctrl+Next");
+  client.key("alt+k");
+  client.key("alt+o");
+  ASSERT_TRUE(wait_until([&] { return windows_titled(client, "^Preferences$").empty(); }, 20)) << "OK closes it";
+  ASSERT_TRUE(wait_until([&] { return !(map = map_window(client)).empty(); }, 20)) << "no map window";
+  EXPECT_EQ(geometry_of(map), map_geometry);
+  EXPECT_EQ(wait_image(map, map_pixels), 0) << "the map window as after the menu item";
+  focus_main();
+  EXPECT_EQ(wait_image(main_window, undocked), 0) << "the main window as after the menu item";
+  // The menu's check mark followed: the menu looks as after the menu item,
+  // and its item docks the map again.
+  window_image menu_now = open_maps_menu(client);
+  EXPECT_EQ(pixels_differing(menu_now, menu_undocked), 0) << "the Maps menu as after the menu item";
+  choose_docked_map_in_open_menu(client);
+  EXPECT_TRUE(wait_until([&] { return map_window(client).empty(); }, 20));
+  focus_main();
+  EXPECT_EQ(wait_image(main_window, docked), 0) << "docked again by the menu";
+}
+
 } // namespace
+
+TEST(PreferencesWindow, DockingTheMapInItActsAsTheMenuItem)
+{
+  if (!can_run())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  docking_through_the_window_acts_as_the_menu_item(false);
+}
+
+TEST(PreferencesWindow, DockingTheMapInItActsAsTheMenuItemUnderOpenbox)
+{
+  if (!can_run())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  docking_through_the_window_acts_as_the_menu_item(true);
+}
+
+TEST(PreferencesWindow, ForgettingAServerIdentityMakesTheNextConnectAFirstUse)
+{
+  if (!can_run())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  forgetting_an_identity_makes_the_next_connect_a_first_use(false);
+}
+
+TEST(PreferencesWindow, ForgettingAServerIdentityMakesTheNextConnectAFirstUseUnderOpenbox)
+{
+  if (!can_run())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  forgetting_an_identity_makes_the_next_connect_a_first_use(true);
+}
 
 TEST(PreferencesWindow, OpensFromTheMenuAndByKeys)
 {

@@ -106,6 +106,82 @@ TEST(Sound, HalfVolumeHalvesTheSamplesOnTheDevice)
             std::string::npos);
 }
 
+// The Preferences window's "Test sound" button plays its tone on the device;
+// with the volume set to 50 % on the Sound page and applied, every sample
+// of the tone is half the one at 100 % (rounded to the nearest, halves
+// upward). All by keyboard, as a player would.
+TEST(Sound, TestSoundButtonAtHalfVolumeHalvesTheSamplesOnTheDevice)
+{
+  if (!test_have_display() || !e2e_have_xdotool())
+    GTEST_SKIP() << "needs an X display and xdotool";
+  // A display of its own: the window's keys go to it alone.
+  private_display display(1920, 1200);
+  ASSERT_TRUE(display.ok());
+  std::unique_ptr<audio_fifo_device> device;
+  e2e_options options;
+  options.sound = 1;
+  options.prepare_home = [&](const std::string &home) { device.reset(new audio_fifo_device(home)); };
+  demo_server_harness server;
+  std::unique_ptr<e2e_client> started;
+  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started, options));
+  e2e_client &client = *started;
+  ASSERT_TRUE(device && device->ok());
+  const std::string search = "xdotool search --all --onlyvisible --pid " + std::to_string(client.process().pid()) +
+                             " --name '^Preferences$' 2>/dev/null";
+  // Ctrl+, ; Ctrl+Page Down twice to the Sound page.
+  auto open_sound_page = [&] {
+    client.xdotool("windowfocus --sync " + client.window());
+    client.key("ctrl+comma");
+    std::string dialog;
+    wait_until(
+        [&] {
+          dialog = run_capture(search + " | head -1");
+          while (!dialog.empty() && dialog.back() == '\n')
+            dialog.pop_back();
+          return !dialog.empty();
+        },
+        20);
+    if (!dialog.empty()) {
+      client.xdotool("windowfocus --sync " + dialog);
+      client.key("ctrl+Next ctrl+Next");
+    }
+    return !dialog.empty();
+  };
+
+  // Alt+T: "Test sound" at 100 %.
+  ASSERT_TRUE(open_sound_page()) << client.log();
+  client.key("alt+t");
+  ASSERT_TRUE(device->wait_segments(1, 30)) << device->frames() << " frames drained\n" << client.log();
+  const std::vector<int16_t> full = device->segments()[0];
+  ASSERT_FALSE(full.empty());
+
+  // Alt+V to the volume; Home (0 %), fifty steps right (50 %); OK applies
+  // and closes the window (a button pressed by its mnemonic acts a moment
+  // later, so the window gone shows that it was applied).
+  std::string steps = "alt+v Home";
+  for (int i = 0; i < 50; ++i)
+    steps += " Right";
+  client.key(steps);
+  client.key("alt+o");
+  ASSERT_TRUE(wait_until([&] { return run_capture(search).empty(); }, 20)) << "OK closes it";
+
+  // Opened again: "Test sound" at 50 %.
+  ASSERT_TRUE(open_sound_page()) << client.log();
+  client.key("alt+t");
+  ASSERT_TRUE(device->wait_segments(2, 30)) << client.log();
+  std::vector<int16_t> half = full;
+  for (int16_t &s : half)
+    s = (int16_t)((s + 1) >> 1);
+  EXPECT_EQ(device->segments()[1], trim_silence(half));
+
+  client.key("Escape");
+  client.xdotool("windowfocus --sync " + client.window());
+  client.enter("//quit");
+  ASSERT_TRUE(client.process().wait_exit(20)) << client.log();
+  EXPECT_NE(read_file(client.config_dir() + "/ombrith.cfg").find("<sound_volume>50</sound_volume>"),
+            std::string::npos);
+}
+
 TEST(Sound, WithoutADeviceTheOptionIsSwitchedOffAndReported)
 {
   if (!test_have_display() || !e2e_have_xdotool())
