@@ -93,7 +93,7 @@ done
 sleep 2
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$client/status"; }
-cpu_ns() { cat /proc/"$client"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+cpu_ns() { cat /proc/"$client"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 rss0=$(rss_kib)
 perf_pid=""
 if [ -n "${OMBRITH_FLOOD_PERF:-}" ]; then

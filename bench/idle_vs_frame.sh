@@ -91,7 +91,7 @@ xdotool windowfocus --sync \$window
 sleep 5
 
 cpu_ns() { # all threads of a process, nanoseconds on the CPU
-  cat /proc/\$1/task/*/schedstat 2>/dev/null | awk '{ s += \$1 } END { printf "%d", s }'
+  cat /proc/\$1/task/*/schedstat 2>/dev/null | awk '{ s += \$1 } END { printf "%.0f", s }'
 }
 ratios=""
 for round in \$(seq $rounds); do
