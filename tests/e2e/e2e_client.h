@@ -5,6 +5,8 @@
 #ifndef OMBRITH_TESTS_E2E_CLIENT_H
 #define OMBRITH_TESTS_E2E_CLIENT_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -188,6 +190,35 @@ private:
   temp_dir out_;
   std::unique_ptr<child_process> process_;
   bool ok_ = false;
+};
+
+// A display of a test's own, with Openbox managing it when asked: the
+// tests that check window placement run both ways, as players always have
+// a window manager and the toolkit behaves differently without one.
+class own_display {
+public:
+  own_display(int width, int height, bool window_manager) : display_(width, height)
+  {
+    if (window_manager && display_.ok())
+      wm_.reset(new openbox_manager());
+    wanted_wm_ = window_manager;
+  }
+  bool ok() const { return display_.ok() && (!wanted_wm_ || (wm_ && wm_->ok())); }
+  const char *problem() const { return !display_.ok() ? "Xvfb did not start" : "openbox did not start"; }
+
+private:
+  private_display display_;
+  std::unique_ptr<openbox_manager> wm_; // stops before the display
+  bool wanted_wm_ = false;
+};
+
+// The parameter of the tests that run without a window manager and under
+// Openbox, and the names it gives them.
+struct window_manager_name {
+  std::string operator()(const ::testing::TestParamInfo<bool> &info) const
+  {
+    return info.param ? "UnderOpenbox" : "WithoutAWindowManager";
+  }
 };
 
 // Resident memory of a process in kB (VmRSS), or -1.

@@ -215,13 +215,8 @@ namespace {
 // it was. Each is closed before the next opens.
 void popups_open_beside_the_main_window(bool window_manager)
 {
-  private_display display(1920, 1200);
-  ASSERT_TRUE(display.ok());
-  std::unique_ptr<openbox_manager> wm;
-  if (window_manager) {
-    wm.reset(new openbox_manager());
-    ASSERT_TRUE(wm->ok()) << "openbox did not start";
-  }
+  own_display display(1920, 1200, window_manager);
+  ASSERT_TRUE(display.ok()) << display.problem();
   demo_server_harness server;
   std::unique_ptr<e2e_client> started;
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
@@ -307,19 +302,17 @@ void popups_open_beside_the_main_window(bool window_manager)
 
 } // namespace
 
-TEST(Popups, OpenBesideTheMainWindowWithoutAWindowManager)
+class PopupsPlaced : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PopupsPlaced, OpenBesideTheMainWindow)
 {
-  if (!can_run() || run_capture("command -v Xvfb").empty())
-    GTEST_SKIP() << "needs Xvfb and xdotool";
-  popups_open_beside_the_main_window(false);
+  if (!can_run() || run_capture("command -v Xvfb").empty() ||
+      (GetParam() && run_capture("command -v openbox").empty()))
+    GTEST_SKIP() << "needs Xvfb, xdotool and (under a window manager) openbox";
+  popups_open_beside_the_main_window(GetParam());
 }
 
-TEST(Popups, OpenBesideTheMainWindowUnderOpenbox)
-{
-  if (!can_run() || run_capture("command -v Xvfb").empty() || run_capture("command -v openbox").empty())
-    GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
-  popups_open_beside_the_main_window(true);
-}
+INSTANTIATE_TEST_SUITE_P(, PopupsPlaced, ::testing::Bool(), window_manager_name());
 
 // With 40 popups the 40th has its item two "More" submenus deep in the
 // Popups menu; the keyboard reaches it from the menu bar, and choosing it

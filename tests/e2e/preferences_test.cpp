@@ -45,13 +45,8 @@ std::string wait_window_titled(e2e_client &client, const std::string &title_rege
 
 void opens_from_the_menu_and_by_keys(bool window_manager)
 {
-  private_display display(1920, 1200);
-  ASSERT_TRUE(display.ok());
-  std::unique_ptr<openbox_manager> wm;
-  if (window_manager) {
-    wm.reset(new openbox_manager());
-    ASSERT_TRUE(wm->ok()) << "openbox did not start";
-  }
+  own_display display(1920, 1200, window_manager);
+  ASSERT_TRUE(display.ok()) << display.problem();
   demo_server_harness server;
   std::unique_ptr<e2e_client> started;
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
@@ -102,13 +97,8 @@ bool remembers(const e2e_client &client, int port)
 // the client says so as for a server it has never seen.
 void forgetting_an_identity_makes_the_next_connect_a_first_use(bool window_manager)
 {
-  private_display display(1920, 1200);
-  ASSERT_TRUE(display.ok());
-  std::unique_ptr<openbox_manager> wm;
-  if (window_manager) {
-    wm.reset(new openbox_manager());
-    ASSERT_TRUE(wm->ok()) << "openbox did not start";
-  }
+  own_display display(1920, 1200, window_manager);
+  ASSERT_TRUE(display.ok()) << display.problem();
   demo_server_harness server;
   std::unique_ptr<e2e_client> started;
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
@@ -234,13 +224,8 @@ long wait_image(const std::string &window, const window_image &expected)
 // is the one the menu item left.
 void docking_through_the_window_acts_as_the_menu_item(bool window_manager)
 {
-  private_display display(1920, 1200);
-  ASSERT_TRUE(display.ok());
-  std::unique_ptr<openbox_manager> wm;
-  if (window_manager) {
-    wm.reset(new openbox_manager());
-    ASSERT_TRUE(wm->ok()) << "openbox did not start";
-  }
+  own_display display(1920, 1200, window_manager);
+  ASSERT_TRUE(display.ok()) << display.problem();
   demo_server_harness server;
   std::unique_ptr<e2e_client> started;
   ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
@@ -313,47 +298,29 @@ void docking_through_the_window_acts_as_the_menu_item(bool window_manager)
 
 } // namespace
 
-TEST(PreferencesWindow, DockingTheMapInItActsAsTheMenuItem)
+// Each of these runs without a window manager and under Openbox.
+class PreferencesWindowPlaced : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override
+  {
+    if (!can_run())
+      GTEST_SKIP() << "needs an X display and xdotool";
+  }
+};
+
+TEST_P(PreferencesWindowPlaced, OpensFromTheMenuAndByKeys) { opens_from_the_menu_and_by_keys(GetParam()); }
+
+TEST_P(PreferencesWindowPlaced, DockingTheMapInItActsAsTheMenuItem)
 {
-  if (!can_run())
-    GTEST_SKIP() << "needs an X display and xdotool";
-  docking_through_the_window_acts_as_the_menu_item(false);
+  docking_through_the_window_acts_as_the_menu_item(GetParam());
 }
 
-TEST(PreferencesWindow, DockingTheMapInItActsAsTheMenuItemUnderOpenbox)
+TEST_P(PreferencesWindowPlaced, ForgettingAServerIdentityMakesTheNextConnectAFirstUse)
 {
-  if (!can_run())
-    GTEST_SKIP() << "needs an X display and xdotool";
-  docking_through_the_window_acts_as_the_menu_item(true);
+  forgetting_an_identity_makes_the_next_connect_a_first_use(GetParam());
 }
 
-TEST(PreferencesWindow, ForgettingAServerIdentityMakesTheNextConnectAFirstUse)
-{
-  if (!can_run())
-    GTEST_SKIP() << "needs an X display and xdotool";
-  forgetting_an_identity_makes_the_next_connect_a_first_use(false);
-}
-
-TEST(PreferencesWindow, ForgettingAServerIdentityMakesTheNextConnectAFirstUseUnderOpenbox)
-{
-  if (!can_run())
-    GTEST_SKIP() << "needs an X display and xdotool";
-  forgetting_an_identity_makes_the_next_connect_a_first_use(true);
-}
-
-TEST(PreferencesWindow, OpensFromTheMenuAndByKeys)
-{
-  if (!can_run())
-    GTEST_SKIP() << "needs an X display and xdotool";
-  opens_from_the_menu_and_by_keys(false);
-}
-
-TEST(PreferencesWindow, OpensFromTheMenuAndByKeysUnderOpenbox)
-{
-  if (!can_run())
-    GTEST_SKIP() << "needs an X display and xdotool";
-  opens_from_the_menu_and_by_keys(true);
-}
+INSTANTIATE_TEST_SUITE_P(, PreferencesWindowPlaced, ::testing::Bool(), window_manager_name());
 
 // The button colours chosen in the window change the screen as the Themes
 // menu does: the blue frame lines of the default colours give way to red
