@@ -158,7 +158,6 @@ long pixels_differing(const window_image &a, const window_image &b);
 // there is none or the screen could not be read.
 bool find_screen_block(int red, int green, int blue, int w, int h, int *x, int *y);
 
-#endif
 
 // An X server of its own for one test (Xvfb with one screen of the given
 // size), made the display of the test process and of everything it starts
@@ -223,3 +222,5 @@ struct window_manager_name {
 
 // Resident memory of a process in kB (VmRSS), or -1.
 long process_resident_kb(pid_t pid);
+
+#endif

@@ -17,6 +17,7 @@
 
 #include "demo_server_harness.h"
 #include "e2e_client.h"
+#include "placed_client.h"
 
 namespace {
 
@@ -215,12 +216,10 @@ namespace {
 // it was. Each is closed before the next opens.
 void popups_open_beside_the_main_window(bool window_manager)
 {
-  own_display display(1920, 1200, window_manager);
-  ASSERT_TRUE(display.ok()) << display.problem();
-  demo_server_harness server;
-  std::unique_ptr<e2e_client> started;
-  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
-  e2e_client &client = *started;
+  placed_client placed(window_manager);
+  ASSERT_NO_FATAL_FAILURE(placed.start());
+  demo_server_harness &server = placed.server;
+  e2e_client &client = *placed.client;
   // Old was left over the main window's menu bar, Kept over its text.
   placement main_window;
   ASSERT_TRUE(window_geometry(client.window(), &main_window));

@@ -15,6 +15,7 @@
 #include "automap_payload.h"
 #include "demo_server_harness.h"
 #include "e2e_client.h"
+#include "placed_client.h"
 
 namespace {
 
@@ -45,12 +46,9 @@ std::string wait_window_titled(e2e_client &client, const std::string &title_rege
 
 void opens_from_the_menu_and_by_keys(bool window_manager)
 {
-  own_display display(1920, 1200, window_manager);
-  ASSERT_TRUE(display.ok()) << display.problem();
-  demo_server_harness server;
-  std::unique_ptr<e2e_client> started;
-  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
-  e2e_client &client = *started;
+  placed_client placed(window_manager);
+  ASSERT_NO_FATAL_FAILURE(placed.start());
+  e2e_client &client = *placed.client;
   const std::string title = "^Preferences$";
   ASSERT_EQ(windows_titled(client, title), "");
 
@@ -97,12 +95,10 @@ bool remembers(const e2e_client &client, int port)
 // the client says so as for a server it has never seen.
 void forgetting_an_identity_makes_the_next_connect_a_first_use(bool window_manager)
 {
-  own_display display(1920, 1200, window_manager);
-  ASSERT_TRUE(display.ok()) << display.problem();
-  demo_server_harness server;
-  std::unique_ptr<e2e_client> started;
-  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
-  e2e_client &client = *started;
+  placed_client placed(window_manager);
+  ASSERT_NO_FATAL_FAILURE(placed.start());
+  demo_server_harness &server = placed.server;
+  e2e_client &client = *placed.client;
   const int port = server.port();
   const std::string where = "127.0.0.1 port " + std::to_string(port);
   ASSERT_TRUE(wait_until([&] { return remembers(client, port); }, 20)) << client.log();
@@ -224,12 +220,10 @@ long wait_image(const std::string &window, const window_image &expected)
 // is the one the menu item left.
 void docking_through_the_window_acts_as_the_menu_item(bool window_manager)
 {
-  own_display display(1920, 1200, window_manager);
-  ASSERT_TRUE(display.ok()) << display.problem();
-  demo_server_harness server;
-  std::unique_ptr<e2e_client> started;
-  ASSERT_NO_FATAL_FAILURE(start_connected_client(server, started));
-  e2e_client &client = *started;
+  placed_client placed(window_manager);
+  ASSERT_NO_FATAL_FAILURE(placed.start());
+  demo_server_harness &server = placed.server;
+  e2e_client &client = *placed.client;
   // A fresh character: the map docked and on, showing one bright green room.
   ASSERT_TRUE(server.send_record("login", "Thorin"));
   std::string line;
