@@ -52,6 +52,16 @@ const char *window_create_error_message(window_create_request::error_t error);
 // with the widest glyph cw and the line height lh.
 void popup_text_client_size(int columns, int rows, int cw, int lh, int *width, int *height);
 
+// The client size a popup takes from its text size (`text_w` x `text_h`,
+// see popup_text_client_size) on a screen of `screen_w` x `screen_h`: at
+// most three quarters of the screen's width and of its height (at least 1),
+// its text scrolling beyond that. A larger window would cover the main
+// window, and each paint of it has the toolkit and the X server make
+// temporaries of its size, which the X server's allocator keeps once they
+// are freed. A size the player gave the window is held to the whole screen
+// only.
+void popup_default_client_size(int text_w, int text_h, int screen_w, int screen_h, int *width, int *height);
+
 // Where the display goes in a window whose client area is W x H.
 button_place popup_display_place(int W, int H);
 

@@ -31,9 +31,8 @@ std::string popup_command(const char *prefix, const std::string &name)
 // this came from a damaged file, not from a screen.
 const int REMEMBERED_SIZE_MAX = 16384;
 
-// A popup is never made larger than the screen: while it is open its
-// display and text hold bitmaps of the window's size, and a server may ask
-// for 1000 x 1000 characters (several hundred megabytes of bitmap).
+// A remembered size is held to the screen: while a popup is open its
+// display and text hold bitmaps of the window's size.
 wxSize within_screen(int width, int height)
 {
   return wxSize(std::min(width, std::max(global_display_xsize, 1)), std::min(height, std::max(global_display_ysize, 1)));
@@ -102,7 +101,8 @@ void vesk_popup_window::set_text_size(int columns, int rows)
   display->text_control->get_character_pixel_sizes(&cw, &lh);
   int w = 0, h = 0;
   popup_text_client_size(columns, rows, cw, lh, &w, &h);
-  SetClientSize(within_screen(w, h));
+  popup_default_client_size(w, h, global_display_xsize, global_display_ysize, &w, &h);
+  SetClientSize(w, h);
 }
 
 void vesk_popup_window::set_refresh_command(const char *command)

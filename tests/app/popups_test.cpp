@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 
 #include "app/menu_ids.h"
+#include "gfx/display_globals.h"
 #include "gfx/font.h"
 #include "panels/popup_windows.h"
 
@@ -20,6 +21,20 @@ const char WHO[] = "who\nPlayers online\n40 20\nwho\n";
 
 class Popups : public MainWindowWithFontsTest {
 protected:
+  ~Popups() override
+  {
+    global_display_xsize = saved_screen_w;
+    global_display_ysize = saved_screen_h;
+  }
+  // The screen measured at start-up, which these tests do not run (they
+  // start with the 640 x 480 taken when none can be measured).
+  void on_screen(int width, int height)
+  {
+    global_display_xsize = width;
+    global_display_ysize = height;
+  }
+  const int saved_screen_w = global_display_xsize, saved_screen_h = global_display_ysize;
+
   void record(const char *name, const std::string &data = "")
   {
     mw->process_tagged_data(name, data.c_str(), (int)data.size());
@@ -83,6 +98,7 @@ protected:
 
 TEST_F(Popups, DefinitionMakesAClosedWindowAButtonAndAMenuItem)
 {
+  on_screen(1920, 1200);
   ASSERT_NO_FATAL_FAILURE(open_window());
   log_in("Thorin");
   ASSERT_EQ(menu_items(), std::vector<std::string>{"Not Connected"});
@@ -331,6 +347,7 @@ TEST_F(Popups, EveryPopupHasAMenuItemAndAButtonInTheRowAndTheLimitIs64)
 
 TEST_F(Popups, RememberedPlacesAndTheirChecks)
 {
+  on_screen(1920, 1200);
   ASSERT_NO_FATAL_FAILURE(open_window());
   log_in("Thorin");
   // A place far off the screen and a size from an earlier session.
@@ -391,7 +408,9 @@ TEST_F(Popups, RememberedPlacesAndTheirChecks)
 TEST_F(Popups, NoWindowLargerThanTheScreen)
 {
   // A text size far past the screen, and a damaged remembered size: each
-  // window (and the bitmaps of its display) stays within the screen.
+  // window (and the bitmaps of its display) stays within the screen; the
+  // text size makes a window of three quarters of the screen at most, the
+  // size the player left it at is held to the whole screen.
   ASSERT_NO_FATAL_FAILURE(open_window());
   log_in("Thorin");
   popup_data remembered("map");
@@ -404,8 +423,10 @@ TEST_F(Popups, NoWindowLargerThanTheScreen)
     SCOPED_TRACE(name);
     vesk_popup_window *w = manager().find_window(name);
     ASSERT_NE(w, nullptr);
-    const wxSize size = std::string(name) == "huge" ? w->GetClientSize() : w->GetSize();
-    EXPECT_EQ(size, wxSize(global_display_xsize, global_display_ysize));
+    if (std::string(name) == "huge")
+      EXPECT_EQ(w->GetClientSize(), wxSize(global_display_xsize * 3 / 4, global_display_ysize * 3 / 4));
+    else
+      EXPECT_EQ(w->GetSize(), wxSize(global_display_xsize, global_display_ysize));
     EXPECT_LE(w->display->GetSize().GetWidth(), global_display_xsize);
     EXPECT_LE(w->display->GetSize().GetHeight(), global_display_ysize);
   }

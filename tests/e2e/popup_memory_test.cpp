@@ -166,12 +166,12 @@ TEST(PopupMemory, SixtyFourLargePopupsOpenedAndClosedAt1920x1200)
   open_and_close_every_popup(1920, 1200);
 }
 
-// Not yet met at this size: the client stays within the bound (+45 MB), but
-// the X server keeps 69-131 MB in measured runs (two to four pixmaps of the
-// window's size: the text's image and the toolkit's paint buffer, freed but
-// held by the server's allocator) after the popups closed. Run with
-// --gtest_also_run_disabled_tests.
-TEST(PopupMemory, DISABLED_SixtyFourLargePopupsOpenedAndClosedAt3840x2160)
+// At this size a screen-sized window's paint buffer (33 MB) is just under the
+// X server's allocator's largest mmap threshold, so the server keeps freed
+// ones in its heap (up to twice the largest); a popup sized from its text
+// covers at most three quarters of the screen's width and height, which
+// keeps the X server at about +56 MB in measured runs.
+TEST(PopupMemory, SixtyFourLargePopupsOpenedAndClosedAt3840x2160)
 {
   if (!e2e_have_xdotool() || run_capture("command -v Xvfb").empty())
     GTEST_SKIP() << "needs Xvfb and xdotool";

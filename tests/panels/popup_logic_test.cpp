@@ -150,6 +150,37 @@ TEST(PopupSizes, TextSizeOfTheWindow)
   }
 }
 
+TEST(PopupSizes, TextSizeHeldToThreeQuartersOfTheScreen)
+{
+  struct row {
+    int text_w, text_h, screen_w, screen_h, w, h;
+  };
+  const row rows[] = {
+      // A text that fits keeps its size.
+      {324, 309, 1920, 1200, 324, 309},
+      {1440, 900, 1920, 1200, 1440, 900},
+      // Each side on its own: at most three quarters of the screen's.
+      {1441, 309, 1920, 1200, 1440, 309},
+      {324, 5000, 1920, 1200, 324, 900},
+      {8004, 15009, 1920, 1200, 1440, 900},
+      {8004, 15009, 3840, 2160, 2880, 1620},
+      // Odd screen sizes round down; a screen not yet measured or absurdly
+      // small still leaves one pixel, and a huge one does not overflow.
+      {8004, 15009, 1366, 767, 1024, 575},
+      {8004, 15009, 0, -5, 1, 1},
+      {8004, 15009, 1, 1, 1, 1},
+      {8004, 15009, INT_MAX, INT_MAX, 8004, 15009},
+      // A size below 1 counts as 1.
+      {0, -4, 1920, 1200, 1, 1},
+  };
+  for (const row &r : rows) {
+    int w = 0, h = 0;
+    popup_default_client_size(r.text_w, r.text_h, r.screen_w, r.screen_h, &w, &h);
+    EXPECT_EQ(w, r.w) << r.text_w << " x " << r.text_h << " on " << r.screen_w << " x " << r.screen_h;
+    EXPECT_EQ(h, r.h) << r.text_w << " x " << r.text_h << " on " << r.screen_w << " x " << r.screen_h;
+  }
+}
+
 TEST(PopupSizes, DisplayInsideTheBorder)
 {
   struct row {
