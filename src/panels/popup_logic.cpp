@@ -125,8 +125,8 @@ void popup_text_client_size(int columns, int rows, int cw, int lh, int *width, i
 void popup_default_client_size(int text_w, int text_h, int screen_w, int screen_h, int *width, int *height)
 {
   // In wide arithmetic: the screen's size comes from the desktop.
-  const int most_w = (int)std::max(1LL, (long long)screen_w * 3 / 4);
-  const int most_h = (int)std::max(1LL, (long long)screen_h * 3 / 4);
+  const int most_w = (int)std::max(1LL, (long long)screen_w * 2 / 3);
+  const int most_h = (int)std::max(1LL, (long long)screen_h * 2 / 3);
   *width = std::clamp(text_w, 1, most_w);
   *height = std::clamp(text_h, 1, most_h);
 }

@@ -54,7 +54,7 @@ void popup_text_client_size(int columns, int rows, int cw, int lh, int *width, i
 
 // The client size a popup takes from its text size (`text_w` x `text_h`,
 // see popup_text_client_size) on a screen of `screen_w` x `screen_h`: at
-// most three quarters of the screen's width and of its height (at least 1),
+// most two thirds of the screen's width and of its height (at least 1),
 // its text scrolling beyond that. A larger window would cover the main
 // window, and each paint of it has the toolkit and the X server make
 // temporaries of its size, which the X server's allocator keeps once they

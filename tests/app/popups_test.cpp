@@ -409,7 +409,7 @@ TEST_F(Popups, NoWindowLargerThanTheScreen)
 {
   // A text size far past the screen, and a damaged remembered size: each
   // window (and the bitmaps of its display) stays within the screen; the
-  // text size makes a window of three quarters of the screen at most, the
+  // text size makes a window of two thirds of the screen at most, the
   // size the player left it at is held to the whole screen.
   ASSERT_NO_FATAL_FAILURE(open_window());
   log_in("Thorin");
@@ -424,7 +424,7 @@ TEST_F(Popups, NoWindowLargerThanTheScreen)
     vesk_popup_window *w = manager().find_window(name);
     ASSERT_NE(w, nullptr);
     if (std::string(name) == "huge")
-      EXPECT_EQ(w->GetClientSize(), wxSize(global_display_xsize * 3 / 4, global_display_ysize * 3 / 4));
+      EXPECT_EQ(w->GetClientSize(), wxSize(global_display_xsize * 2 / 3, global_display_ysize * 2 / 3));
     else
       EXPECT_EQ(w->GetSize(), wxSize(global_display_xsize, global_display_ysize));
     EXPECT_LE(w->display->GetSize().GetWidth(), global_display_xsize);

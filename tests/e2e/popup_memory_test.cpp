@@ -169,8 +169,8 @@ TEST(PopupMemory, SixtyFourLargePopupsOpenedAndClosedAt1920x1200)
 // At this size a screen-sized window's paint buffer (33 MB) is just under the
 // X server's allocator's largest mmap threshold, so the server keeps freed
 // ones in its heap (up to twice the largest); a popup sized from its text
-// covers at most three quarters of the screen's width and height, which
-// keeps the X server at about +56 MB in measured runs.
+// covers at most two thirds of the screen's width and height, which keeps
+// the X server's growth well under the bound.
 TEST(PopupMemory, SixtyFourLargePopupsOpenedAndClosedAt3840x2160)
 {
   if (!e2e_have_xdotool() || run_capture("command -v Xvfb").empty())

@@ -150,7 +150,7 @@ TEST(PopupSizes, TextSizeOfTheWindow)
   }
 }
 
-TEST(PopupSizes, TextSizeHeldToThreeQuartersOfTheScreen)
+TEST(PopupSizes, TextSizeHeldToTwoThirdsOfTheScreen)
 {
   struct row {
     int text_w, text_h, screen_w, screen_h, w, h;
@@ -158,15 +158,15 @@ TEST(PopupSizes, TextSizeHeldToThreeQuartersOfTheScreen)
   const row rows[] = {
       // A text that fits keeps its size.
       {324, 309, 1920, 1200, 324, 309},
-      {1440, 900, 1920, 1200, 1440, 900},
-      // Each side on its own: at most three quarters of the screen's.
-      {1441, 309, 1920, 1200, 1440, 309},
-      {324, 5000, 1920, 1200, 324, 900},
-      {8004, 15009, 1920, 1200, 1440, 900},
-      {8004, 15009, 3840, 2160, 2880, 1620},
+      {1280, 800, 1920, 1200, 1280, 800},
+      // Each side on its own: at most two thirds of the screen's.
+      {1281, 309, 1920, 1200, 1280, 309},
+      {324, 5000, 1920, 1200, 324, 800},
+      {8004, 15009, 1920, 1200, 1280, 800},
+      {8004, 15009, 3840, 2160, 2560, 1440},
       // Odd screen sizes round down; a screen not yet measured or absurdly
       // small still leaves one pixel, and a huge one does not overflow.
-      {8004, 15009, 1366, 767, 1024, 575},
+      {8004, 15009, 1366, 767, 910, 511},
       {8004, 15009, 0, -5, 1, 1},
       {8004, 15009, 1, 1, 1, 1},
       {8004, 15009, INT_MAX, INT_MAX, 8004, 15009},
