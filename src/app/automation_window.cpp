@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
@@ -61,9 +60,7 @@ wxStaticText *label_for(wxWindow *panel, const char *text, wxWindow *control)
   // gives a label's mnemonic to the control that follows it.
   if (control->GetParent() == panel)
     label->MoveBeforeInTabOrder(control);
-  GtkWidget *widget = label->GetHandle();
-  if (widget && GTK_IS_LABEL(widget) && control->GetConnectWidget())
-    gtk_label_set_mnemonic_widget(GTK_LABEL(widget), control->GetConnectWidget());
+  label_control(label, control);
   return label;
 }
 
