@@ -204,7 +204,11 @@ void vesk_mw::socket_handler()
     return;
   }
 
-  read_slice(false);
+  // While the readiness watch is in place the socket was drained and the
+  // watch calls the reader when more comes; a read that waits to write is
+  // retried here, since readability will not announce it.
+  if (!read_watch || game_socket.read_waits_for_write())
+    read_slice(false);
   write_outgoing();
 }
 

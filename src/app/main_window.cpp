@@ -211,6 +211,9 @@ vesk_mw::vesk_mw(const wxString &title, const wxPoint &pos, const wxSize &size)
   build_menus();
 
   SetBackgroundColour(*wxBLACK);
+  // paint_surface covers every pixel the panels leave, so the toolkit need
+  // not erase the window first (nor make a drawing context to do it).
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
   set_ansi_palette(MConfig::GetFontColors());
   input_window->edit->set_initial_font(global_font);
   input_window->SetFocus();

@@ -10,6 +10,21 @@ vesk_frame::vesk_frame(wxWindow *parent, wxWindowID id, const wxString &title, c
 {
   if (frame_icons)
     SetIcons(*frame_icons);
+  auto forget_attributes = [this](wxEvent &event) {
+    default_attributes_known = false;
+    event.Skip();
+  };
+  Bind(wxEVT_SYS_COLOUR_CHANGED, forget_attributes);
+  Bind(wxEVT_DPI_CHANGED, forget_attributes);
+}
+
+wxVisualAttributes vesk_frame::GetDefaultAttributes() const
+{
+  if (!default_attributes_known) {
+    default_attributes = wxFrame::GetDefaultAttributes();
+    default_attributes_known = true;
+  }
+  return default_attributes;
 }
 
 void vesk_frame::set_frame_icons(const wxIconBundle *icons) { frame_icons = icons; }

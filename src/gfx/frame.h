@@ -21,8 +21,17 @@ public:
   // Windows of their own among the children get their own pass.
   bool SendIdleEvents(wxIdleEvent &event) override;
 
+  // The toolkit asks the theme for the frame's font and colours each time
+  // a drawing context is made on the frame (every paint), and the theme
+  // lookup costs more than the paint itself. The answer changes only with
+  // the theme or the screen's resolution, so it is kept until one of them
+  // changes.
+  wxVisualAttributes GetDefaultAttributes() const override;
+
 private:
   static const wxIconBundle *frame_icons;
+  mutable wxVisualAttributes default_attributes;
+  mutable bool default_attributes_known = false;
 };
 
 // A name from the server as it may appear in a window title: escape

@@ -104,6 +104,9 @@ public:
   // read_error / write_error say why). Writes may be partial.
   int nonblocking_read(char *buffer, int size);
   int nonblocking_write(const char *data, int length);
+  // The last read could not go on until the socket takes a write (TLS):
+  // readability alone will not say when to read again.
+  bool read_waits_for_write() const { return ssl_read_wants_write != 0; }
   int blocking_read(char *buffer, int size, int ms);
   int blocking_write(const char *data, int length, int ms);
 
