@@ -236,6 +236,12 @@ public:
   // the configuration, the items that depend on the automap, and the
   // handlers of every item.
   void build_menus();
+  // Every menu choice of the main window: the item's handler from the menu
+  // table, the popups' items, or on to the next handler. One handler for
+  // all of them keeps the window's list of bound handlers short; the
+  // toolkit walks that list for every event the window gets (each tick, each
+  // idle pass, each paint).
+  void menu_command(wxCommandEvent &event);
   // Every check and radio mark from the configuration, as at start-up.
   void check_menu_items_from_config();
   // The radio marks of the two colour themes and the background style.

@@ -71,20 +71,19 @@ void vesk_mw::paint_circles_background(vesk_bitmap *bitmap, int width, int heigh
 
 void vesk_mw::repaint_handler(wxPaintEvent &)
 {
-  wxPaintDC dc(this);
   // The toolkit draws the main window under every child that is drawn, as
   // if the child could be see-through. The panels cover their whole area
   // with their own bitmap, so when a panel alone changed (the status bar
   // each second, a line of text) nothing of the surface shows and none of
-  // it is drawn.
+  // it is drawn, and no drawing context is made for it either (this
+  // toolkit needs none to end a paint).
   wxRegion uncovered(GetUpdateRegion());
-  for (wxWindow *child : GetChildren()) {
-    auto *panel = dynamic_cast<vesk_embedded_window *>(child);
-    if (panel && panel->wxWindowBase::IsShown() && panel->draws_own_pixels())
+  for (vesk_embedded_window *panel : panel_children())
+    if (panel->wxWindowBase::IsShown() && panel->draws_own_pixels())
       uncovered.Subtract(panel->GetRect());
-  }
   if (uncovered.IsEmpty())
     return;
+  wxPaintDC dc(this);
   paint_surface(dc);
 }
 

@@ -340,12 +340,24 @@ void vesk_mw::build_menus()
   measure_menu_bar();
   release_f10_from_menu_bar();
 
-  for (const menu_binding &b : menu_bindings)
-    Bind(wxEVT_MENU, b.handler, this, b.id);
-  Bind(wxEVT_MENU, &vesk_mw::popup_menu_handler, this, MENU_POPUP_FIRST, MENU_POPUP_LAST);
-  Bind(wxEVT_MENU, &vesk_mw::popup_menu_handler, this, MENU_POPUP_MORE_FIRST, MENU_POPUP_MORE_LAST);
+  Bind(wxEVT_MENU, &vesk_mw::menu_command, this);
 
   check_menu_items_from_config();
+}
+
+void vesk_mw::menu_command(wxCommandEvent &event)
+{
+  const int id = event.GetId();
+  for (const menu_binding &b : menu_bindings)
+    if (b.id == id) {
+      (this->*b.handler)(event);
+      return;
+    }
+  if ((id >= MENU_POPUP_FIRST && id <= MENU_POPUP_LAST) || (id >= MENU_POPUP_MORE_FIRST && id <= MENU_POPUP_MORE_LAST)) {
+    popup_menu_handler(event);
+    return;
+  }
+  event.Skip();
 }
 
 void vesk_mw::check_menu_item(int id, bool on)

@@ -1,4 +1,5 @@
 #include "gfx/embedded_window.h"
+#include "gfx/frame.h"
 
 #include <algorithm>
 
@@ -34,8 +35,11 @@ void vesk_embedded_window::note_idle_work()
   for (wxWindow *w = this; w; w = w->GetParent()) {
     if (auto *panel = dynamic_cast<vesk_embedded_window *>(w))
       panel->idle_work_pending = 1;
-    if (w->IsTopLevel())
+    if (w->IsTopLevel()) {
+      if (auto *frame = dynamic_cast<vesk_frame *>(w))
+        frame->note_panel_idle_work();
       break;
+    }
   }
 }
 

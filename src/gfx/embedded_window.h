@@ -64,6 +64,8 @@ public:
   // re-parented window at idle time), until a pass has found it shown and
   // done. A hidden panel is always left out.
   bool SendIdleEvents(wxIdleEvent &event) override;
+  // Whether a shown panel still waits for an idle pass.
+  bool owes_idle_work() const { return idle_work_pending && wxWindowBase::IsShown(); }
   bool Show(bool show = true) override;
   bool Reparent(wxWindowBase *new_parent) override;
 

@@ -1,5 +1,7 @@
 #include "gfx/frame.h"
 
+#include "gfx/embedded_window.h"
+
 #include <string>
 
 const wxIconBundle *vesk_frame::frame_icons = nullptr;
@@ -29,6 +31,42 @@ wxVisualAttributes vesk_frame::GetDefaultAttributes() const
 
 void vesk_frame::set_frame_icons(const wxIconBundle *icons) { frame_icons = icons; }
 
+void vesk_frame::AddChild(wxWindowBase *child)
+{
+  wxFrame::AddChild(child);
+  children_changed = true;
+  panel_idle_pending = true;
+}
+
+void vesk_frame::RemoveChild(wxWindowBase *child)
+{
+  wxFrame::RemoveChild(child);
+  children_changed = true;
+}
+
+void vesk_frame::sort_children()
+{
+  if (!children_changed)
+    return;
+  children_changed = false;
+  plain_children.clear();
+  panels.clear();
+  for (wxWindow *child : GetChildren()) {
+    if (child->IsTopLevel())
+      continue;
+    if (auto *panel = dynamic_cast<vesk_embedded_window *>(child))
+      panels.push_back(panel);
+    else
+      plain_children.push_back(child);
+  }
+}
+
+const std::vector<vesk_embedded_window *> &vesk_frame::panel_children()
+{
+  sort_children();
+  return panels;
+}
+
 bool vesk_frame::SendIdleEvents(wxIdleEvent &event)
 {
   if (!wxWindowBase::IsShown())
@@ -43,9 +81,30 @@ bool vesk_frame::SendIdleEvents(wxIdleEvent &event)
     HandleWindowEvent(event);
     more = event.MoreRequested();
   }
-  for (wxWindow *child : GetChildren())
-    if (!child->IsTopLevel() && child->SendIdleEvents(event))
+  // Children are sorted once they are whole (a child is added while it is
+  // still being made, when it cannot yet tell what it is).
+  sort_children();
+  // A child's idle work may add or destroy children: the walk then stops,
+  // and the next pass starts over with the children as they are.
+  for (wxWindow *child : plain_children) {
+    if (child->SendIdleEvents(event))
       more = true;
+    if (children_changed)
+      return more;
+  }
+  if (panel_idle_pending) {
+    panel_idle_pending = false;
+    for (vesk_embedded_window *panel : panels) {
+      if (panel->SendIdleEvents(event))
+        more = true;
+      if (children_changed) {
+        panel_idle_pending = true;
+        return more;
+      }
+      if (panel->owes_idle_work())
+        panel_idle_pending = true;
+    }
+  }
   return more;
 }
 

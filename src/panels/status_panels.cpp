@@ -231,7 +231,13 @@ vesk_sky_bar::vesk_sky_bar(wxWindow *parent, wxWindowID id, const wxString &name
 void vesk_sky_bar::update_time(int outdoors, int sky_visible, int overcast, int terrain, int minute)
 {
   state.update_time(outdoors, sky_visible, overcast, terrain, minute);
-  SetToolTip(state.tooltip());
+  // The sky comes every second and its tooltip seldom changes; setting a
+  // tooltip makes the toolkit ask the X server where the pointer is.
+  const wxString tooltip(state.tooltip());
+  if (tooltip != shown_tooltip) {
+    shown_tooltip = tooltip;
+    SetToolTip(tooltip);
+  }
   repaint();
 }
 

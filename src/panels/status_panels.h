@@ -80,6 +80,7 @@ public:
   vesk_sky_state state;
 
 private:
+  wxString shown_tooltip;
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include <glib.h>
+#include <wx/evtloop.h>
 #include <wx/timer.h>
 
 #include "app/main_window.h"
@@ -328,6 +330,64 @@ TEST_F(GameConnection, ServerThatAcceptsAndStaysSilent)
 // How the bytes were split between reads never changes what the main
 // display shows: here a read that ends inside an escape sequence, at the
 // very start of an empty display (whose leading newlines are dropped).
+namespace {
+
+// Runs the toolkit's main loop for `ms` milliseconds, as the program does.
+void run_main_loop(int ms)
+{
+  wxGUIEventLoop loop;
+  wxTimer stop;
+  stop.Bind(wxEVT_TIMER, [&](wxTimerEvent &) { loop.Exit(); });
+  stop.StartOnce(ms);
+  loop.Run();
+}
+
+// Sources that have ended (destroyed) but are still kept in the main loop's
+// lists, found from a source of our own placed in the list of each priority
+// the toolkit uses: events, timers and input, its layout and redraws
+// (high idle + 10 and + 20), and idle work.
+int ended_sources_kept()
+{
+  int ended = 0;
+  for (int priority : {G_PRIORITY_HIGH, G_PRIORITY_DEFAULT, G_PRIORITY_HIGH_IDLE, G_PRIORITY_HIGH_IDLE + 10,
+                       G_PRIORITY_HIGH_IDLE + 20, G_PRIORITY_DEFAULT_IDLE, G_PRIORITY_LOW}) {
+    GSource *mark = g_idle_source_new();
+    g_source_set_priority(mark, priority);
+    g_source_attach(mark, nullptr);
+    GSource *first = mark;
+    while (first->prev)
+      first = first->prev;
+    for (GSource *s = first; s; s = s->next)
+      if (!(s->flags & G_HOOK_FLAG_ACTIVE))
+        ++ended;
+    g_source_destroy(mark);
+    g_source_unref(mark);
+  }
+  return ended;
+}
+
+} // namespace
+
+// Text read by the running main loop, each block redrawing the window, leaves
+// no ended sources behind in the main loop: each one kept would be walked on
+// every later turn of the loop, and an idle client would grow slower by the
+// hour.
+TEST_F(GameConnection, ReadingInTheMainLoopKeepsNoEndedSources)
+{
+  ASSERT_NO_FATAL_FAILURE(connect_and_identify());
+  mw->Show();
+  mw->main_timer.Start(20);
+  run_main_loop(200);
+  const int before = ended_sources_kept();
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(server.send("The wind turns " + std::to_string(i) + ".\r\n"));
+    run_main_loop(40);
+  }
+  mw->main_timer.Stop();
+  EXPECT_TRUE(shows("The wind turns 39.\n")) << shown();
+  EXPECT_EQ(ended_sources_kept(), before);
+}
+
 TEST(GameConnectionDisplay, ReadSplitInsideAnEscapeSequenceShowsTheSame)
 {
   if (!test_have_display())
