@@ -13,6 +13,10 @@
 # Usage: bench/idle_vs_frame.sh [rounds [seconds]]   (default 5 rounds of 10 s;
 # expects build/ with ombrith, ombrith-demo-server and bench_bare_frame;
 # needs xvfb-run and xdotool)
+# With $OMBRITH_IDLE_HOOK set, that shell command runs in place of the rounds,
+# once both are idle, with $CLIENT and $FRAME holding their process ids: to
+# profile or trace them in the same state, e.g.
+#   OMBRITH_IDLE_HOOK='perf record -g -p $CLIENT -o idle.data -- sleep 10' bench/idle_vs_frame.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds="${1:-5}"
@@ -93,6 +97,10 @@ sleep 5
 cpu_ns() { # all threads of a process, nanoseconds on the CPU
   cat /proc/\$1/task/*/schedstat 2>/dev/null | awk '{ s += \$1 } END { printf "%.0f", s }'
 }
+if [ -n "\${OMBRITH_IDLE_HOOK:-}" ]; then
+  CLIENT=\$client FRAME=\$frame bash -c "\$OMBRITH_IDLE_HOOK"
+  exit 0
+fi
 ratios=""
 for round in \$(seq $rounds); do
   c0=\$(cpu_ns \$client); f0=\$(cpu_ns \$frame); s0=\$(date +%s.%N)
