@@ -29,8 +29,8 @@ public:
 
   // A panel inside the frame owes the toolkit idle work (it was made, shown
   // or moved here): the next idle pass walks the panels. Otherwise the pass
-  // leaves them out altogether, since walking some fifty idle panels after
-  // every tick costs more than all the rest of the pass.
+  // leaves them out altogether: walking some fifty idle panels after every
+  // tick cost about as much as all the rest of the pass.
   void note_panel_idle_work() { panel_idle_pending = true; }
 
   // The panels among the frame's children, in the children's order.
