@@ -257,11 +257,10 @@ void vesk_mw::continue_reading()
 // slices from here, as long as slices keep getting data. A slice that wants
 // a next one wakes the idle pass again (read_slice) and does not ask the
 // idle event for more: on more, the toolkit looks for pending events from
-// inside its idle callback, a nested look at the main loop that leaves one
-// reference behind on each source it finds ready. The redraw sources thus
-// kept (one for each record that changed a panel) were never freed and
-// every later turn of the main loop walked them all, so an idle client grew
-// slower by the hour.
+// inside its idle callback, a nested look at the main loop that leaves a
+// reference on each source it finds ready. Such a source is never freed
+// and every later turn of the main loop walks it, so the client's idle cost
+// would grow with each record read.
 void vesk_mw::OnIdle(wxIdleEvent &event)
 {
   if (read_more_pending)

@@ -56,7 +56,7 @@ bool vesk_embedded_window::SendIdleEvents(wxIdleEvent &event)
     idle_work_pending = 1;
   for (wxWindow *child : GetChildren()) {
     auto *panel = dynamic_cast<vesk_embedded_window *>(child);
-    if (panel && panel->idle_work_pending && panel->wxWindowBase::IsShown())
+    if (panel && panel->owes_idle_work())
       idle_work_pending = 1;
   }
   return more;
