@@ -290,14 +290,21 @@ void vesk_mw::OnTimer(wxTimerEvent &)
   login_tick();
 
   // Everything the server sent is read and processed, then the queued
-  // lines are written.
+  // lines are written. The tick runs 50 times a second for as long as the
+  // client runs, so the parts with nothing to do are skipped here rather
+  // than called: each call into another part of the program costs more on
+  // a tick that finds it out of the processor's caches than its work does.
   socket_handler();
-  reconnect_tick();
-  find_bar_tick();
-  session_log_tick();
+  if (reconnect.active())
+    reconnect_tick();
+  if (find_bar)
+    find_bar_tick();
+  if (session_logging)
+    session_log_tick();
 
   // Every animating panel advances by one fixed 20 ms step.
-  vesk_embedded_window::animation_update(20);
+  if (vesk_embedded_window::animating())
+    vesk_embedded_window::animation_update(20);
 
   // Settings changed since the last report go to the server.
   if (login_state == 2 && config_update_pending)

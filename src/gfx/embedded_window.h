@@ -17,6 +17,7 @@
 #include <wx/window.h>
 
 #include "gfx/bitmap.h"
+#include "gfx/paint_surface.h"
 
 class vesk_embedded_window : public wxWindow {
 public:
@@ -79,6 +80,8 @@ public:
   // Steps every listed window by elapsed_ms; windows whose callback returns
   // 0 leave the list.
   static void animation_update(int elapsed_ms);
+  // Whether any window is on the animation list.
+  static bool animating() { return animation_list != nullptr; }
 
   // The step timer the subclasses' animation_callback runs: counts
   // anim_steps down once per anim_period_ms, repaints when the step value
@@ -94,12 +97,19 @@ public:
   // itself and copies its bitmap to (0, 0).
   void paint_into(wxDC &dc);
 
+  // What a paint does with the toolkit's own paint context: a shown window
+  // draws itself and the part of its bitmap inside `area` goes to the
+  // screen through paint_pixels.
+  void paint_into(cairo_t *cr, const wxRect &area);
+
   // Event handlers.
   void repaint_handler(wxPaintEvent &event);
   void discard_erase_event_handler(wxEraseEvent &event);
   void resize_handler(wxSizeEvent &event);
 
   vesk_bitmap *bitmap;
+  // The bitmap's pixels as the screen takes them (see paint_surface.h).
+  vesk_paint_surface paint_pixels;
   int panel_w;
   int panel_h;
   vesk_embedded_window *animation_next;

@@ -51,6 +51,12 @@ vesk_automap_renderer::vesk_automap_renderer(wxWindow *parent, wxWindowID id, co
   map_bitmap->Clear(vesk_BLACK);
 }
 
+int vesk_automap_renderer::animation_callback(int)
+{
+  model.periodic_update();
+  return model.transition_active;
+}
+
 vesk_automap_renderer::~vesk_automap_renderer()
 {
   delete map_bitmap;
@@ -149,8 +155,6 @@ vesk_automap_display::vesk_automap_display(wxWindow *parent, wxWindowID id, cons
 {
   renderer = new vesk_automap_renderer(this, wxID_ANY, name + " renderer");
   fit_renderer();
-  // The display steps the renderer's animation on every tick.
-  start_animation();
 }
 
 vesk_automap_display::~vesk_automap_display()
@@ -186,14 +190,11 @@ void vesk_automap_display::repaint_dc(vesk_bitmap &b)
 
 int vesk_automap_display::animation_callback(int elapsed_ms)
 {
-  renderer->periodic_update();
   if (anim_steps != anim_shown) {
     anim_shown = anim_steps;
     repaint();
   }
-  if (anim_steps > 0)
-    animation_step(elapsed_ms);
-  return 1;
+  return anim_steps > 0 && animation_step(elapsed_ms);
 }
 
 void vesk_automap_display::set_area_name(const char *name)

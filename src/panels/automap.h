@@ -54,6 +54,10 @@ public:
   void redraw_map() override;
   void repaint_view() override { repaint(); }
   void wall_bump() override;
+  // The renderer is on the tick's animation list only while the model
+  // moves, so a still map costs the tick nothing.
+  void transition_started() override { start_animation(); }
+  int animation_callback(int elapsed_ms) override;
   void size_changed(int size) override;
 
   vesk_automap_model model;

@@ -312,13 +312,19 @@ void vesk_automap_model::walk_fail(const char *data)
   scroll_x = -2 * dx / 3;
   scroll_y = -2 * dy / 3;
   host_->wall_bump();
-  transition_active = 1;
+  begin_transition();
 }
 
 void vesk_automap_model::redraw()
 {
   host_->redraw_map();
+  begin_transition();
+}
+
+void vesk_automap_model::begin_transition()
+{
   transition_active = 1;
+  host_->transition_started();
 }
 
 void vesk_automap_model::periodic_update()

@@ -128,6 +128,8 @@ public:
   virtual void repaint_view() {}
   // A walk into a wall: the bump sound.
   virtual void wall_bump() {}
+  // A transition began: periodic_update() has work until it ends.
+  virtual void transition_started() {}
   // The map size changed by a size command: remember it.
   virtual void size_changed(int) {}
 };
@@ -186,6 +188,7 @@ public:
 
 private:
   void apply_size(int n);
+  void begin_transition();
   automap_model_host *host_;
   automap_model_host no_host_;
 };

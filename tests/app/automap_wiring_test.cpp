@@ -224,14 +224,23 @@ TEST_F(AutomapWiring, RecordsFeedTheMap)
   // The map bitmap holds the drawn map: the centre room is white.
   const int c = 11 * 11 + 11 / 2 + 1;
   EXPECT_EQ(rgb(*r->map_bitmap, c + 1, c + 1), vesk_color(255, 255, 255));
-  // The ticks slide it into place.
+  // The ticks slide it into place; a map at rest is off the tick's list.
+  EXPECT_TRUE(r->in_animation_list());
   for (int i = 0; i < 50 && r->model.transition_active; ++i)
     vesk_embedded_window::animation_update(20);
   EXPECT_EQ(r->model.scroll_x, 0);
   EXPECT_EQ(r->model.transition_active, 0);
+  EXPECT_FALSE(r->in_animation_list());
+  EXPECT_FALSE(display->in_animation_list());
 
+  // A bump starts the ticks again, and they bring it back.
   record("walkfail", "1");
   EXPECT_EQ(r->model.scroll_x, 7);
+  EXPECT_TRUE(r->in_animation_list());
+  for (int i = 0; i < 50 && r->model.transition_active; ++i)
+    vesk_embedded_window::animation_update(20);
+  EXPECT_EQ(r->model.scroll_x, 0);
+  EXPECT_FALSE(r->in_animation_list());
   record("areaname", "Ombrith Village");
   EXPECT_STREQ(display->area_name.text, "Ombrith Village");
   record("combat");
