@@ -2,6 +2,7 @@
 #include "gfx/frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/dcclient.h>
 
@@ -122,6 +123,7 @@ void vesk_embedded_window::release_bitmap()
 {
   delete bitmap;
   bitmap = nullptr;
+  paint_pixels.release();
 }
 
 void vesk_embedded_window::Refresh(bool erase_background, const wxRect *rect)
@@ -207,8 +209,33 @@ void vesk_embedded_window::paint_into(wxDC &dc)
   dc.DrawBitmap(*bitmap, 0, 0, false);
 }
 
+void vesk_embedded_window::paint_into(cairo_t *cr, const wxRect &area)
+{
+  if (!IsShown() || !draws_own_pixels())
+    return;
+  if (!bitmap)
+    bitmap = new vesk_bitmap(panel_w, panel_h);
+  repaint_dc(*bitmap);
+  if (paint_pixels.update(*bitmap, area))
+    paint_pixels.paint(cr);
+}
+
+// A panel paints its bitmap straight into the toolkit's paint context: a
+// paint device context would set up a graphics context, fonts, pens and
+// brushes that a panel never uses, and the toolkit's bitmap drawing would
+// convert the whole bitmap anew. Without such a context (another toolkit
+// port) the device context does it.
 void vesk_embedded_window::repaint_handler(wxPaintEvent &)
 {
+#ifdef __WXGTK3__
+  if (cairo_t *cr = GTKPaintContext()) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const int left = (int)std::floor(x1), top = (int)std::floor(y1);
+    paint_into(cr, wxRect(left, top, (int)std::ceil(x2) - left, (int)std::ceil(y2) - top));
+    return;
+  }
+#endif
   wxPaintDC dc(this);
   paint_into(dc);
 }
