@@ -12,7 +12,11 @@
 # client / frame is printed per round with the median at the end.
 # Usage: bench/idle_vs_frame.sh [rounds [seconds]]   (default 5 rounds of 10 s;
 # expects build/ with ombrith, ombrith-demo-server and bench_bare_frame;
-# needs xvfb-run and xdotool)
+# needs xvfb-run and xdotool, and openbox and xprop for OMBRITH_IDLE_WM=openbox)
+# With OMBRITH_IDLE_WM=openbox both run under the Openbox window manager, as
+# on a player's desktop, started on the virtual display before them (without
+# a window manager the toolkit asks the X server once per frame whether one
+# supports frame timing, which a window manager's answer spares).
 # With $OMBRITH_IDLE_HOOK set, that shell command runs in place of the rounds,
 # once both are idle, with $CLIENT and $FRAME holding their process ids: to
 # profile or trace them in the same state, e.g.
@@ -62,11 +66,22 @@ cat > "\$home/Library/Ombrith/char_configs/Bencher.cfg" <<CFG
   <mw_scrollbar_enable>1</mw_scrollbar_enable>
 </single_config>
 CFG
+wm=""
+if [ "\${OMBRITH_IDLE_WM:-}" = openbox ]; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=\$!
+  for _ in \$(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+    { echo "idle_vs_frame: openbox did not start" >&2; exit 1; }
+fi
 HOME="\$home" "$build/ombrith" >/dev/null 2>&1 &
 client=\$!
 "$build/bench_bare_frame" >/dev/null 2>&1 &
 frame=\$!
-cleanup() { kill \$client \$frame 2>/dev/null || true; kill \$SERVER_PID 2>/dev/null || true; }
+cleanup() { kill \$client \$frame \$wm 2>/dev/null || true; kill \$SERVER_PID 2>/dev/null || true; }
 trap cleanup EXIT
 
 window=""
