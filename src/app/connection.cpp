@@ -209,6 +209,9 @@ void vesk_mw::socket_handler()
   // retried here, since readability will not announce it.
   if (!read_watch || game_socket.read_waits_for_write())
     read_slice(false);
+  // Text whose redraw a busy stretch put off is shown once the pace allows.
+  else if (received_refresh_owed)
+    refresh_received_text(true);
   write_outgoing();
 }
 
@@ -231,17 +234,19 @@ void vesk_mw::watch_socket(bool on)
   read_watch = loop->AddSourceForFD(game_socket.socket.fd, &handler, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION);
 }
 
-// The watch is removed at once (a readable socket would otherwise call
-// again on every pass of the event loop and keep drawing and idle time
-// from ever coming); the reading itself happens at idle time, as for any
-// other slice.
+// Data came while the socket was watched: one slice reads it at once. A
+// slice that empties the socket leaves the watch in place for the next
+// data; one that leaves data waiting takes the watch away (a readable
+// socket would call again on every pass of the event loop and keep drawing
+// and idle time from ever coming) and reading goes on at idle time.
 void vesk_mw::socket_readable()
 {
-  watch_socket(false);
-  if (connect_state && !read_more_pending) {
-    read_more_pending = 1;
-    wxWakeUpIdle();
+  if (!connect_state || read_more_pending || !socket_is_connected()) {
+    watch_socket(false);
+    return;
   }
+  read_slice(false);
+  write_outgoing();
 }
 
 void vesk_mw::continue_reading()
@@ -269,10 +274,11 @@ void vesk_mw::OnIdle(wxIdleEvent &event)
 }
 
 // Reads and processes what the server sent, in order, until nothing is left
-// or the slice's time or bytes are used up. A slice that got data asks for
-// the next one at idle time, once the window's input, timers and drawing
-// have had their turn, so a flood is read at full speed and typing, menus,
-// resizing and closing still get through.
+// or the slice's time or bytes are used up. A slice that stopped with data
+// left asks for the next one at idle time, once the window's input, timers
+// and drawing have had their turn, so a flood is read at full speed and
+// typing, menus, resizing and closing still get through. A slice that
+// continues a flood redraws the received text at a bounded pace.
 long vesk_mw::read_slice(bool continuing)
 {
   static char block[READ_BLOCK_SIZE];
@@ -318,13 +324,20 @@ long vesk_mw::read_slice(bool continuing)
   }
   read_slice_deadline_usec = 0;
   refresh_received_text(budget_used || (continuing && bytes > 0));
-  if ((bytes > 0 || !unprocessed_input.empty()) && connect_state && !read_more_pending) {
-    read_more_pending = 1;
-    wxWakeUpIdle();
-  }
-  // Nothing more to read for now: the next data wakes the reader.
-  if (drained && connect_state)
+  if (!connect_state)
+    return bytes;
+  if (budget_used) {
+    // More is waiting: the next slice comes at idle time.
+    watch_socket(false);
+    if (!read_more_pending) {
+      read_more_pending = 1;
+      wxWakeUpIdle();
+    }
+  } else if (drained) {
+    // Nothing more to read for now: the next data wakes the reader. No pass
+    // is asked for to find the socket empty once more.
     watch_socket(true);
+  }
   return bytes;
 }
 
@@ -336,11 +349,15 @@ bool vesk_mw::demux_pause()
 void vesk_mw::refresh_received_text(bool flooding)
 {
   const long long now = monotonic_usec();
-  if (flooding && now - received_refresh_usec < FLOOD_REFRESH_USEC)
+  if (flooding && now - received_refresh_usec < FLOOD_REFRESH_USEC) {
+    // The tick shows it when the pace allows (socket_handler).
+    received_refresh_owed = true;
     return;
+  }
   update_all_displays_changed_flag();
   clear_all_displays_changed_flag();
   received_refresh_usec = now;
+  received_refresh_owed = false;
 }
 
 void vesk_mw::write_outgoing()

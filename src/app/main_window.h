@@ -631,6 +631,11 @@ public:
   void watch_socket(bool on);
   void socket_readable();
   long long received_refresh_usec = 0;
+  // A redraw of received text was put off to keep a flood's pace.
+  bool received_refresh_owed = false;
+  // Redraws the displays whose text changed; while `flooding`, at most once
+  // per pace interval (then the redraw is owed to the tick).
+  void refresh_received_text(bool flooding);
   // While a slice reads: when its time is up (the demultiplexer stops
   // between records then); 0 outside slices. Bytes read but not yet
   // processed when a slice stopped.
@@ -710,7 +715,6 @@ private:
   // One bounded slice of reading (app/connection.cpp); the number of bytes read.
   long read_slice(bool continuing);
   void write_outgoing();
-  void refresh_received_text(bool flooding);
   // Puts the stream demultiplexer back into plain-text state with empty
   // record buffers.
   void reset_stream_demultiplexer();

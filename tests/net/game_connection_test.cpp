@@ -388,6 +388,33 @@ TEST_F(GameConnection, ReadingInTheMainLoopKeepsNoEndedSources)
   EXPECT_EQ(ended_sources_kept(), before);
 }
 
+// Data that comes while the client waits is read when it comes, and the
+// socket stays watched for the next: no further pass is asked for. A redraw
+// that a flood's pace put off is done by the tick soon after.
+TEST_F(GameConnection, DataIsReadWhenItComesAndPutOffRedrawsFollow)
+{
+  ASSERT_NO_FATAL_FAILURE(connect_and_identify());
+  mw->Show();
+  mw->main_timer.Start(20);
+  run_main_loop(200);
+  ASSERT_NE(mw->read_watch, nullptr);
+  ASSERT_TRUE(server.send("A gull cries.\r\n"));
+  run_main_loop(100);
+  EXPECT_TRUE(shows("A gull cries.\n")) << shown();
+  EXPECT_NE(mw->read_watch, nullptr);
+  EXPECT_EQ(mw->read_more_pending, 0);
+
+  mw->refresh_received_text(false);
+  const long long shown_at = mw->received_refresh_usec;
+  mw->refresh_received_text(true);
+  EXPECT_TRUE(mw->received_refresh_owed);
+  EXPECT_EQ(mw->received_refresh_usec, shown_at);
+  run_main_loop(300);
+  mw->main_timer.Stop();
+  EXPECT_FALSE(mw->received_refresh_owed);
+  EXPECT_GT(mw->received_refresh_usec, shown_at);
+}
+
 TEST(GameConnectionDisplay, ReadSplitInsideAnEscapeSequenceShowsTheSame)
 {
   if (!test_have_display())
