@@ -377,11 +377,28 @@ void vesk_status_bar::update_sky_display(const char *payload)
     VESK_LOG(2, "%s", error);
     return;
   }
+  const wxRect before = shown_time_rect();
   state.time_text = time_text;
   if (sky)
     sky->update_time(v.outdoors, v.sky_visible, v.overcast, v.terrain, v.minute);
   state.time_color = vesk_color(192, 192, 192);
-  repaint();
+  // The time comes every second: only its text is drawn again (the old and
+  // the new), not the whole bar with the sky inside it, which repaints
+  // itself when it changes.
+  const wxRect changed = before.Union(shown_time_rect());
+  if (!changed.IsEmpty())
+    Refresh(false, &changed);
+}
+
+wxRect vesk_status_bar::shown_time_rect() const
+{
+  const char *text = state.time_text.text;
+  if (!notice.empty() || !text[0] || !global_button_large_font)
+    return wxRect();
+  int tw = 0, th = 0;
+  global_button_large_font->GetTextSize(text, &tw, &th);
+  // A pixel more on each side for glyph edges blended outward.
+  return wxRect(state.time_right - tw - 1, state.text_y - 1, tw + 2, th + 2).Intersect(wxRect(0, 0, panel_w, panel_h));
 }
 
 void vesk_status_bar::update_icon_display(const char *payload)

@@ -105,6 +105,10 @@ public:
   vesk_status_bar_state state;
   vesk_sky_bar *sky;
 
+  // Where the game time is drawn now; empty while a notice stands in its
+  // place or there is no time.
+  wxRect shown_time_rect() const;
+
 private:
   void notice_expired(wxTimerEvent &event);
   std::string notice;

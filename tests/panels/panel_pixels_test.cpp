@@ -209,6 +209,50 @@ TEST_F(PanelPixels, StatusBarIconsPingAndTime)
   EXPECT_STREQ(bar->state.time_text.text, "2:05 pm");
 }
 
+// The time that comes every second redraws only its own text: every pixel
+// that changed lies in the redrawn rectangle, which leaves the sky out.
+TEST_F(PanelPixels, StatusBarRedrawsOnlyTheTimeWhenItChanges)
+{
+  struct refresh_spy : vesk_status_bar {
+    using vesk_status_bar::vesk_status_bar;
+    void Refresh(bool erase, const wxRect *rect) override
+    {
+      rects.push_back(rect ? *rect : wxRect(0, 0, panel_width(), panel_height()));
+      vesk_status_bar::Refresh(erase, rect);
+    }
+    std::vector<wxRect> rects;
+  };
+  refresh_spy *bar = new refresh_spy(frame, wxID_ANY, "bar");
+  bar->SetSize(0, 0, 696, 21);
+  bar->update_sky_display("110 3 845 2:05 pm");
+  bar->repaint_dc(*bar->bitmap);
+
+  // A longer time, then a shorter one: the old text must go as well.
+  for (const char *payload : {"110 3 853 12:13 pm", "110 3 860 1:20 pm"}) {
+    bar->rects.clear();
+    bar->update_sky_display(payload);
+    ASSERT_EQ(bar->rects.size(), 1u) << payload;
+    const wxRect r = bar->rects[0];
+    EXPECT_FALSE(r.Intersects(bar->sky->GetRect())) << payload;
+    const vesk_bitmap old_pixels(*bar->bitmap);
+    bar->repaint_dc(*bar->bitmap);
+    int changed = 0;
+    for (int y = 0; y < 21; ++y)
+      for (int x = 0; x < 696; ++x)
+        if (rgb(*bar->bitmap, x, y) != rgb(old_pixels, x, y)) {
+          ++changed;
+          EXPECT_TRUE(r.Contains(x, y)) << payload << " " << x << "," << y;
+        }
+    EXPECT_GT(changed, 0) << payload;
+  }
+
+  // While a notice stands in the time's place, the time redraws nothing.
+  bar->show_notice("Volume 50%");
+  bar->rects.clear();
+  bar->update_sky_display("110 3 870 2:30 pm");
+  EXPECT_TRUE(bar->rects.empty());
+}
+
 TEST_F(PanelPixels, GroupDisplayHeightsAndBars)
 {
   // The group display option is vertical bars by default.
