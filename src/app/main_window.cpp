@@ -340,8 +340,10 @@ void vesk_mw::OnTimer(wxTimerEvent &)
   if (trigger_line_step(force_trigger_counter, main_text_display->trigger_pending() != 0))
     main_text_display->force_trigger_line();
 
-  // Speech: prompts, the next line or readout for the speech service.
-  speech_tick();
+  // Speech: prompts, the next line or readout for the speech service. Until
+  // the service is wanted, the setting is looked at five times a second.
+  if (speech || tick_count % 5 == 0)
+    speech_tick();
 
   // The exit countdown.
   run_shutdown_countdown();
