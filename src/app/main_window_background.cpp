@@ -121,9 +121,16 @@ void vesk_mw::paint_surface(wxDC &dc)
   dc.SetTextForeground(*wxWHITE);
   dc.SetTextBackground(*wxBLACK);
   dc.SetFont(*background_small_font);
-  wxString host(ombrith_web_host);
-  wxCoord tw = 0, th = 0;
-  dc.GetTextExtent(host, &tw, &th);
+  // The host's text and its font stay the same from paint to paint; its
+  // size is measured once (laying text out is the costliest part of a
+  // paint of the window's surface).
+  static wxString measured_host;
+  static wxCoord tw = 0, th = 0;
+  const wxString host(ombrith_web_host);
+  if (host != measured_host || th == 0) {
+    dc.GetTextExtent(host, &tw, &th);
+    measured_host = host;
+  }
   int lw = ombrith_logo_bitmap ? ombrith_logo_bitmap->GetWidth() : 0;
   int lh = ombrith_logo_bitmap ? ombrith_logo_bitmap->GetHeight() : 0;
 
