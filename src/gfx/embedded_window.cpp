@@ -123,7 +123,6 @@ void vesk_embedded_window::release_bitmap()
 {
   delete bitmap;
   bitmap = nullptr;
-  paint_pixels.release();
 }
 
 void vesk_embedded_window::Refresh(bool erase_background, const wxRect *rect)
@@ -216,14 +215,21 @@ void vesk_embedded_window::paint_into(cairo_t *cr, const wxRect &area)
   if (!bitmap)
     bitmap = new vesk_bitmap(panel_w, panel_h);
   repaint_dc(*bitmap);
-  if (paint_pixels.update(*bitmap, area))
-    paint_pixels.paint(cr);
+  // A paint of the whole window goes through the toolkit's bitmap drawing,
+  // which keeps its converted copy with the bitmap: for a large window that
+  // leaves the X server less memory held once it is closed than a copy made
+  // and dropped per paint. A part (the common case: a changed line, the
+  // time) is converted alone.
+  if (area.Contains(wxRect(0, 0, bitmap->GetWidth(), bitmap->GetHeight())))
+    bitmap->Draw(cr, 0, 0, false);
+  else
+    vesk_paint_bitmap_area(cr, *bitmap, area);
 }
 
 // A panel paints its bitmap straight into the toolkit's paint context: a
 // paint device context would set up a graphics context, fonts, pens and
-// brushes that a panel never uses, and the toolkit's bitmap drawing would
-// convert the whole bitmap anew. Without such a context (another toolkit
+// brushes that a panel never uses, and would convert the whole bitmap even
+// when only a part is painted. Without such a context (another toolkit
 // port) the device context does it.
 void vesk_embedded_window::repaint_handler(wxPaintEvent &)
 {

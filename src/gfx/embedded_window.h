@@ -99,7 +99,7 @@ public:
 
   // What a paint does with the toolkit's own paint context: a shown window
   // draws itself and the part of its bitmap inside `area` goes to the
-  // screen through paint_pixels.
+  // screen (see paint_surface.h).
   void paint_into(cairo_t *cr, const wxRect &area);
 
   // Event handlers.
@@ -108,8 +108,6 @@ public:
   void resize_handler(wxSizeEvent &event);
 
   vesk_bitmap *bitmap;
-  // The bitmap's pixels as the screen takes them (see paint_surface.h).
-  vesk_paint_surface paint_pixels;
   int panel_w;
   int panel_h;
   vesk_embedded_window *animation_next;

@@ -5,42 +5,33 @@
 
 #include <wx/rawbmp.h>
 
-bool vesk_paint_surface::update(vesk_bitmap &bitmap, const wxRect &area)
+cairo_surface_t *vesk_bitmap_area_surface(vesk_bitmap &bitmap, const wxRect &area, wxRect *cut_out)
 {
   if (!bitmap.IsOk())
-    return false;
+    return nullptr;
   wxAlphaPixelData data(bitmap);
   if (!data)
-    return false;
-  const int width = data.GetWidth();
-  const int height = data.GetHeight();
-  if (surface_ && (cairo_image_surface_get_width(surface_) != width ||
-                   cairo_image_surface_get_height(surface_) != height))
-    release();
-  if (!surface_) {
-    cairo_surface_t *made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(made);
-      return false;
-    }
-    surface_ = made;
-  }
-  const wxRect cut = area.Intersect(wxRect(0, 0, width, height));
+    return nullptr;
+  const wxRect cut = area.Intersect(wxRect(0, 0, data.GetWidth(), data.GetHeight()));
   if (cut.IsEmpty())
-    return true;
-
-  cairo_surface_flush(surface_);
-  unsigned char *to_base = cairo_image_surface_get_data(surface_);
-  const int to_stride = cairo_image_surface_get_stride(surface_);
+    return nullptr;
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cut.GetWidth(), cut.GetHeight());
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  unsigned char *to_base = cairo_image_surface_get_data(surface);
+  const int to_stride = cairo_image_surface_get_stride(surface);
   const unsigned char *from_base = reinterpret_cast<const unsigned char *>(data.GetPixels().m_ptr);
   const int from_stride = data.GetRowStride();
   constexpr int R = wxAlphaPixelFormat::RED;
   constexpr int G = wxAlphaPixelFormat::GREEN;
   constexpr int B = wxAlphaPixelFormat::BLUE;
   constexpr int A = wxAlphaPixelFormat::ALPHA;
-  for (int y = cut.GetTop(); y <= cut.GetBottom(); ++y) {
-    const unsigned char *from = from_base + (ptrdiff_t)y * from_stride + (ptrdiff_t)cut.GetLeft() * 4;
-    unsigned char *to = to_base + (ptrdiff_t)y * to_stride + (ptrdiff_t)cut.GetLeft() * 4;
+  for (int y = 0; y < cut.GetHeight(); ++y) {
+    const unsigned char *from =
+        from_base + (ptrdiff_t)(cut.GetTop() + y) * from_stride + (ptrdiff_t)cut.GetLeft() * 4;
+    unsigned char *to = to_base + (ptrdiff_t)y * to_stride;
     for (int x = 0; x < cut.GetWidth(); ++x, from += 4, to += 4) {
       uint32_t r = from[R], g = from[G], b = from[B];
       const uint32_t a = from[A];
@@ -55,23 +46,27 @@ bool vesk_paint_surface::update(vesk_bitmap &bitmap, const wxRect &area)
       std::memcpy(to, &word, 4);
     }
   }
-  cairo_surface_mark_dirty_rectangle(surface_, cut.GetLeft(), cut.GetTop(), cut.GetWidth(), cut.GetHeight());
-  return true;
+  cairo_surface_mark_dirty(surface);
+  if (cut_out)
+    *cut_out = cut;
+  return surface;
 }
 
-void vesk_paint_surface::paint(cairo_t *cr) const
+bool vesk_paint_bitmap_area(cairo_t *cr, vesk_bitmap &bitmap, const wxRect &area)
 {
-  if (!surface_ || !cr)
-    return;
+  if (!cr)
+    return false;
+  wxRect cut;
+  cairo_surface_t *source = vesk_bitmap_area_surface(bitmap, area, &cut);
+  if (!source)
+    return false;
   cairo_save(cr);
-  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_rectangle(cr, cut.GetLeft(), cut.GetTop(), cut.GetWidth(), cut.GetHeight());
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, source, cut.GetLeft(), cut.GetTop());
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
   cairo_restore(cr);
-}
-
-void vesk_paint_surface::release()
-{
-  if (surface_)
-    cairo_surface_destroy(surface_);
-  surface_ = nullptr;
+  cairo_surface_destroy(source);
+  return true;
 }

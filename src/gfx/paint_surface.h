@@ -1,11 +1,10 @@
-// A panel's pixels in the form the screen takes them.
+// A panel's pixels handed to the toolkit's painter.
 //
 // A panel draws into its bitmap, whose pixels are straight (not
 // premultiplied) RGBA bytes. The toolkit paints with cairo, which takes
 // premultiplied native-endian ARGB words. The toolkit's own bitmap drawing
-// converts the whole bitmap into a new cairo surface on every paint. This
-// surface is made once per size and keeps the converted pixels between
-// paints, so a paint converts only the rectangle it shows.
+// converts the whole bitmap on every paint; these convert only the
+// rectangle a paint shows, into a surface that lives for that paint.
 #ifndef OMBRITH_GFX_PAINT_SURFACE_H
 #define OMBRITH_GFX_PAINT_SURFACE_H
 
@@ -14,28 +13,14 @@
 
 #include "gfx/bitmap.h"
 
-class vesk_paint_surface {
-public:
-  vesk_paint_surface() = default;
-  vesk_paint_surface(const vesk_paint_surface &) = delete;
-  vesk_paint_surface &operator=(const vesk_paint_surface &) = delete;
-  ~vesk_paint_surface() { release(); }
+// A new surface of the size of `area` cut to the bitmap, holding the
+// bitmap's pixels from there; the caller destroys it. Null when the area
+// lies outside the bitmap, the bitmap grants no access to its pixels or
+// cairo could not make the surface. `*cut` receives the area as cut.
+cairo_surface_t *vesk_bitmap_area_surface(vesk_bitmap &bitmap, const wxRect &area, wxRect *cut);
 
-  // Copies the bitmap's pixels inside `area` (cut to the bitmap) into the
-  // surface, which is made anew when the bitmap's size changed. False when
-  // the bitmap grants no access to its pixels or cairo could not make the
-  // surface; the surface is then left as it was.
-  bool update(vesk_bitmap &bitmap, const wxRect &area);
-  // Paints the surface with its top-left corner at (0, 0), within the
-  // context's clip. Nothing without a surface.
-  void paint(cairo_t *cr) const;
-  // Frees the surface; the next update makes it again.
-  void release();
-
-  cairo_surface_t *surface() const { return surface_; }
-
-private:
-  cairo_surface_t *surface_ = nullptr;
-};
+// Paints the bitmap's pixels inside `area` at the same place in `cr`
+// (within the context's clip). False when nothing could be painted.
+bool vesk_paint_bitmap_area(cairo_t *cr, vesk_bitmap &bitmap, const wxRect &area);
 
 #endif

@@ -1,6 +1,5 @@
-// The panel's pixels as the screen takes them: the same words the toolkit's
-// own conversion makes, only inside the painted rectangle, a new surface for
-// a new size, and a paint that shows them.
+// A panel's pixels handed to the painter: the same words the toolkit's own
+// conversion makes, only for the painted rectangle, painted in its place.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,7 +43,7 @@ vesk_bitmap patterned_bitmap()
 
 } // namespace
 
-TEST(PaintSurface, ConvertsLikeTheToolkitInsideTheAreaOnly)
+TEST(PaintSurface, ConvertsLikeTheToolkitForTheAreaCutToTheBitmap)
 {
   REQUIRE_DISPLAY();
   vesk_bitmap b = patterned_bitmap();
@@ -57,51 +56,49 @@ TEST(PaintSurface, ConvertsLikeTheToolkitInsideTheAreaOnly)
   cairo_paint(cr);
   cairo_destroy(cr);
 
-  vesk_paint_surface s;
-  ASSERT_TRUE(s.update(b, wxRect(1, 1, 4, 3)));
-  ASSERT_NE(s.surface(), nullptr);
-  for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 7; ++x) {
-      const bool inside = x >= 1 && x <= 4 && y >= 1 && y <= 3;
-      EXPECT_EQ(word_at(s.surface(), x, y), inside ? word_at(expected, x, y) : 0u) << x << "," << y;
-    }
-
-  // An area reaching past the bitmap is cut to it; the rest comes in.
-  EXPECT_TRUE(s.update(b, wxRect(-3, -3, 100, 100)));
-  for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 7; ++x)
-      EXPECT_EQ(word_at(s.surface(), x, y), word_at(expected, x, y)) << x << "," << y;
+  struct area_case {
+    wxRect area, cut;
+  } cases[] = {
+      {wxRect(1, 1, 4, 3), wxRect(1, 1, 4, 3)},
+      {wxRect(-3, -3, 100, 100), wxRect(0, 0, 7, 5)},
+      {wxRect(5, 4, 9, 9), wxRect(5, 4, 2, 1)},
+  };
+  for (const area_case &c : cases) {
+    wxRect cut;
+    cairo_surface_t *s = vesk_bitmap_area_surface(b, c.area, &cut);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(cut, c.cut);
+    EXPECT_EQ(cairo_image_surface_get_width(s), cut.GetWidth());
+    EXPECT_EQ(cairo_image_surface_get_height(s), cut.GetHeight());
+    for (int y = 0; y < cut.GetHeight(); ++y)
+      for (int x = 0; x < cut.GetWidth(); ++x)
+        EXPECT_EQ(word_at(s, x, y), word_at(expected, cut.GetLeft() + x, cut.GetTop() + y))
+            << cut.GetLeft() + x << "," << cut.GetTop() + y;
+    cairo_surface_destroy(s);
+  }
+  // An area off the bitmap gives nothing.
+  EXPECT_EQ(vesk_bitmap_area_surface(b, wxRect(7, 0, 3, 3), nullptr), nullptr);
   cairo_surface_destroy(expected);
 }
 
-TEST(PaintSurface, FollowsTheBitmapsSizeAndPaintsAtTheOrigin)
+TEST(PaintSurface, PaintsTheAreaInItsPlaceAndNothingElse)
 {
   REQUIRE_DISPLAY();
-  vesk_paint_surface s;
-  vesk_bitmap small(4, 3);
-  small.Clear(vesk_RED);
-  ASSERT_TRUE(s.update(small, wxRect(0, 0, 4, 3)));
-
-  vesk_bitmap wide(9, 2);
-  wide.Clear(vesk_GREEN);
-  ASSERT_TRUE(s.update(wide, wxRect(0, 0, 9, 2)));
-  EXPECT_EQ(cairo_image_surface_get_width(s.surface()), 9);
-  EXPECT_EQ(cairo_image_surface_get_height(s.surface()), 2);
-
-  // Painted over blue, the opaque green covers exactly its own 9 x 2 pixels.
+  vesk_bitmap green(9, 2);
+  green.Clear(vesk_GREEN);
   cairo_surface_t *screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 12, 4);
   cairo_t *cr = cairo_create(screen);
   cairo_set_source_rgb(cr, 0, 0, 1);
   cairo_paint(cr);
-  s.paint(cr);
+  EXPECT_TRUE(vesk_paint_bitmap_area(cr, green, wxRect(2, 1, 20, 20)));
+  EXPECT_FALSE(vesk_paint_bitmap_area(cr, green, wxRect(9, 0, 2, 2)));
+  EXPECT_FALSE(vesk_paint_bitmap_area(nullptr, green, wxRect(0, 0, 9, 2)));
   cairo_destroy(cr);
-  EXPECT_EQ(word_at(screen, 0, 0) & 0xFFFFFF, 0x00FF00u);
-  EXPECT_EQ(word_at(screen, 8, 1) & 0xFFFFFF, 0x00FF00u);
-  EXPECT_EQ(word_at(screen, 9, 0) & 0xFFFFFF, 0x0000FFu);
-  EXPECT_EQ(word_at(screen, 0, 2) & 0xFFFFFF, 0x0000FFu);
+  // Over blue, the opaque green covers exactly columns 2-8 of row 1.
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool inside = x >= 2 && x <= 8 && y == 1;
+      EXPECT_EQ(word_at(screen, x, y) & 0xFFFFFF, inside ? 0x00FF00u : 0x0000FFu) << x << "," << y;
+    }
   cairo_surface_destroy(screen);
-
-  s.release();
-  EXPECT_EQ(s.surface(), nullptr);
-  s.paint(nullptr); // nothing to paint, no context: no harm
 }
