@@ -212,7 +212,8 @@ void vesk_mw::socket_handler()
   // Text whose redraw a busy stretch put off is shown once the pace allows.
   else if (received_refresh_owed)
     refresh_received_text(true);
-  write_outgoing();
+  if (socket_write_buffer.size() > 0)
+    write_outgoing();
 }
 
 void vesk_mw::watch_socket(bool on)

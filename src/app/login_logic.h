@@ -38,6 +38,9 @@ public:
   // The connection ended: nothing waits any more.
   void cancel() { waiting = false; }
   bool is_waiting() const { return waiting; }
+  // Whether a tick would change nothing: no login waits and none was
+  // applied since the last tick.
+  bool at_rest() const { return !waiting && !applied_since_tick; }
 
 private:
   bool applied_since_tick = false;

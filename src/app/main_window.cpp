@@ -287,7 +287,8 @@ void vesk_mw::OnTimer(wxTimerEvent &)
   }
 
   // Logins that came after the last one applied wait for this tick.
-  login_tick();
+  if (!login_gate.at_rest())
+    login_tick();
 
   // Everything the server sent is read and processed, then the queued
   // lines are written. The tick runs 50 times a second for as long as the

@@ -43,7 +43,10 @@ TEST(LoginLogic, OnlyANewNameOrALoginFromOutChangesAnything)
 TEST(LoginLogic, TheFirstLoginSinceATickAppliesAtOnceTheRestAtTheNextTick)
 {
   login_apply_gate gate;
+  // At rest, a tick has nothing to do (the window skips it).
+  EXPECT_TRUE(gate.at_rest());
   EXPECT_TRUE(gate.request());
+  EXPECT_FALSE(gate.at_rest());
   // A burst: all wait, as one.
   for (int i = 0; i < 3000; ++i)
     EXPECT_FALSE(gate.request());
@@ -54,6 +57,7 @@ TEST(LoginLogic, TheFirstLoginSinceATickAppliesAtOnceTheRestAtTheNextTick)
   EXPECT_TRUE(gate.tick());
   // A quiet tick: the next login applies at once.
   EXPECT_FALSE(gate.tick());
+  EXPECT_TRUE(gate.at_rest());
   EXPECT_TRUE(gate.request());
   EXPECT_FALSE(gate.request());
   // The connection ends: nothing is left waiting.
