@@ -127,10 +127,12 @@ TEST_F(DemoServerIdentity, WithoutAStateDirectoryItKeepsItsStateUnderTheHomeDire
     child_process server({OMBRITH_DEMO_SERVER_BINARY, "--port", "0"}, env, out.path());
     EXPECT_TRUE(wait_until([&] { return server.stdout_text().find("listening") != std::string::npos; }, 20))
         << server.stderr_text();
-    EXPECT_TRUE(exists(home.path() + r.file)) << server.stderr_text();
-    EXPECT_NE(server.stderr_text().find("made and stored the certificate " + home.path() + r.file + ", key SHA256:"),
-              std::string::npos)
+    // The server says where it stored its identity on its error output,
+    // after the line it listens on: the two outputs are read apart.
+    const std::string stored = "made and stored the certificate " + home.path() + r.file + ", key SHA256:";
+    EXPECT_TRUE(wait_until([&] { return server.stderr_text().find(stored) != std::string::npos; }, 10))
         << server.stderr_text();
+    EXPECT_TRUE(exists(home.path() + r.file)) << server.stderr_text();
     server.signal(SIGTERM);
     EXPECT_TRUE(server.wait_exit(10));
   }
