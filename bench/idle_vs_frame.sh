@@ -10,7 +10,10 @@
 # healing). Over each of several rounds the CPU time of both processes (all
 # threads, from /proc/<pid>/task/*/schedstat) is read, and the ratio
 # client / frame is printed per round with the median at the end.
-# Usage: bench/idle_vs_frame.sh [rounds [seconds]]   (default 5 rounds of 10 s;
+# The demo world's gossip comes at random, so rounds of 10 s differ by the
+# lines that happened to come (per-round ratios 0.9-1.6 for one build);
+# rounds of 30 s average them out (1.1-1.3), hence the default.
+# Usage: bench/idle_vs_frame.sh [rounds [seconds]]   (default 8 rounds of 30 s;
 # expects build/ with ombrith, ombrith-demo-server and bench_bare_frame;
 # needs xvfb-run and xdotool, and openbox and xprop for OMBRITH_IDLE_WM=openbox)
 # With OMBRITH_IDLE_WM=openbox both run under the Openbox window manager, as
@@ -23,8 +26,8 @@
 #   OMBRITH_IDLE_HOOK='perf record -g -p $CLIENT -o idle.data -- sleep 10' bench/idle_vs_frame.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rounds="${1:-5}"
-seconds="${2:-10}"
+rounds="${1:-8}"
+seconds="${2:-30}"
 build="${OMBRITH_BUILD_DIR:-build}"
 for program in ombrith ombrith-demo-server bench_bare_frame; do
   [ -x "$build/$program" ] || { echo "idle_vs_frame: $build/$program is missing (build first)" >&2; exit 1; }
