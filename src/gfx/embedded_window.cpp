@@ -1,5 +1,6 @@
 #include "gfx/embedded_window.h"
 #include "gfx/frame.h"
+#include "gfx/paint_surface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,8 @@
 #include <wx/window.h>
 
 #include "gfx/bitmap.h"
-#include "gfx/paint_surface.h"
+
+typedef struct _cairo cairo_t;
 
 class vesk_embedded_window : public wxWindow {
 public:

@@ -61,8 +61,6 @@ bool vesk_paint_bitmap_area(cairo_t *cr, vesk_bitmap &bitmap, const wxRect &area
   if (!source)
     return false;
   cairo_save(cr);
-  cairo_rectangle(cr, cut.GetLeft(), cut.GetTop(), cut.GetWidth(), cut.GetHeight());
-  cairo_clip(cr);
   cairo_set_source_surface(cr, source, cut.GetLeft(), cut.GetTop());
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);

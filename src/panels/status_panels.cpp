@@ -1,6 +1,7 @@
 #include "panels/status_panels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "config/config_store.h"
 #include "gfx/display_globals.h"
@@ -377,14 +378,18 @@ void vesk_status_bar::update_sky_display(const char *payload)
     VESK_LOG(2, "%s", error);
     return;
   }
+  const vesk_color grey(192, 192, 192);
+  const bool unchanged = std::strcmp(state.time_text.text, time_text.text) == 0 && state.time_color == grey;
   const wxRect before = shown_time_rect();
   state.time_text = time_text;
   if (sky)
     sky->update_time(v.outdoors, v.sky_visible, v.overcast, v.terrain, v.minute);
-  state.time_color = vesk_color(192, 192, 192);
+  state.time_color = grey;
   // The time comes every second: only its text is drawn again (the old and
-  // the new), not the whole bar with the sky inside it, which repaints
-  // itself when it changes.
+  // the new) and only when it changed, not the whole bar with the sky
+  // inside it, which repaints itself.
+  if (unchanged)
+    return;
   const wxRect changed = before.Union(shown_time_rect());
   if (!changed.IsEmpty())
     Refresh(false, &changed);

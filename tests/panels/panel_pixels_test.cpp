@@ -246,6 +246,11 @@ TEST_F(PanelPixels, StatusBarRedrawsOnlyTheTimeWhenItChanges)
     EXPECT_GT(changed, 0) << payload;
   }
 
+  // The same time again redraws nothing.
+  bar->rects.clear();
+  bar->update_sky_display("110 3 861 1:20 pm");
+  EXPECT_TRUE(bar->rects.empty());
+
   // While a notice stands in the time's place, the time redraws nothing.
   bar->show_notice("Volume 50%");
   bar->rects.clear();
