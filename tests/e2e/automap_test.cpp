@@ -98,9 +98,9 @@ TEST(AutomapEndToEnd, DockedMapShowsTheTerrainAndItsEastArrowWalksEast)
   client.click_at(east_x, cy);
   // The next line of the player's own (the ping may come between).
   std::string line;
-  do {
-    ASSERT_TRUE(server.wait_line(&line)) << server.problem();
-  } while (line == "mcping" || line.compare(0, 10, "mclstatus ") == 0);
+  ASSERT_TRUE(server.wait_line_where(
+      [](const std::string &got) { return got != "mcping" && got.compare(0, 10, "mclstatus ") != 0; }, &line))
+      << server.problem();
   EXPECT_EQ(line, "east");
 }
 

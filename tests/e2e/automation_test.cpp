@@ -34,10 +34,7 @@ const int BG_R = 0x1c, BG_G = 0x5a, BG_B = 0x3d;
 // The next line the server received other than the client's pings.
 bool next_line(demo_server_harness &server, std::string *line, int timeout_ms = 20000)
 {
-  while (server.wait_line(line, timeout_ms))
-    if (*line != "mcping")
-      return true;
-  return false;
+  return server.wait_line_not_ping(line, timeout_ms);
 }
 
 } // namespace

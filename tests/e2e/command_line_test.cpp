@@ -110,7 +110,7 @@ TEST(CommandLine, CommandsPasswordKeypadAndQuitAgainstTheServer)
   client.xdotool("keydown KP_Up keydown KP_Up keyup KP_Up");
   client.enter("marker");
   int norths = 0;
-  while (server.wait_line(&line) && line != "marker")
+  while (server.wait_line_not_ping(&line) && line != "marker")
     norths += line == "north";
   EXPECT_EQ(line, "marker") << server.problem();
   EXPECT_EQ(norths, 1);

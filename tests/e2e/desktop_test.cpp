@@ -361,7 +361,7 @@ TEST_P(Desktop, SaveAndQuitLogsOffAndEnds)
   // The logoff commands reach the server, then the program ends by itself.
   std::vector<std::string> lines;
   std::string line;
-  while (std::count(lines.begin(), lines.end(), "quit -f") < 2 && server.wait_line(&line))
+  while (std::count(lines.begin(), lines.end(), "quit -f") < 2 && server.wait_line_not_ping(&line))
     lines.push_back(line);
   ASSERT_GE(lines.size(), 5u) << server.problem();
   EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),

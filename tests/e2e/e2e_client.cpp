@@ -145,7 +145,8 @@ void e2e_client::click_at(int x, int y)
   xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
-void e2e_client::xdotool(const std::string &arguments) { run_capture("xdotool " + arguments + " 2>&1"); }
+// A --sync that waits for something which never happens ends after a minute.
+void e2e_client::xdotool(const std::string &arguments) { run_capture("timeout 60 xdotool " + arguments + " 2>&1"); }
 
 void e2e_client::type(const std::string &text) { xdotool("type --delay 15 -- " + quoted(text)); }
 

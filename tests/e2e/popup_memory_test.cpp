@@ -58,11 +58,14 @@ void click(e2e_client &client, const place &p, int off = 0)
 
 bool wait_sent(demo_server_harness &server, const std::string &wanted)
 {
-  std::string line;
-  while (server.wait_line(&line, 20000))
-    if (line == wanted)
-      return true;
-  return false;
+  return server.wait_line_where([&](const std::string &line) { return line == wanted; }, nullptr, 20000);
+}
+
+// The end of the client's log, for a failure's message.
+std::string log_end(const e2e_client &client)
+{
+  const std::string log = client.log();
+  return "\nthe client's log ends:\n" + log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
 }
 
 bool visible(const std::string &title)
@@ -121,14 +124,14 @@ void open_and_close_every_popup(int width, int height)
       place button;
       ASSERT_TRUE(logged_place(client.log(), "button '" + name + "'", page_from, &button));
       click(client, button);
-      ASSERT_TRUE(wait_sent(server, "mclwindow open " + name)) << server.problem();
-      ASSERT_TRUE(wait_until([&] { return visible(title); }, 20)) << "no window " << title;
+      ASSERT_TRUE(wait_sent(server, "mclwindow open " + name)) << server.problem() << log_end(client);
+      ASSERT_TRUE(wait_until([&] { return visible(title); }, 20)) << "no window " << title << log_end(client);
       // A screen-sized popup covers the row: the main window comes up over
       // it (no window manager keeps it below) and the button closes it.
       client.xdotool("windowraise " + client.window());
       click(client, button, 9);
-      ASSERT_TRUE(wait_sent(server, "mclwindow close " + name)) << server.problem();
-      ASSERT_TRUE(wait_until([&] { return !visible(title); }, 20)) << title << " stayed open";
+      ASSERT_TRUE(wait_sent(server, "mclwindow close " + name)) << server.problem() << log_end(client);
+      ASSERT_TRUE(wait_until([&] { return !visible(title); }, 20)) << title << " stayed open" << log_end(client);
       ++opened;
     }
     if (last >= total)

@@ -66,13 +66,7 @@ bool window_geometry(const std::string &id, placement *p)
 }
 
 // The next line the client sent, its pings (every 15 s while logged in) aside.
-bool next_line(demo_server_harness &server, std::string *line)
-{
-  while (server.wait_line(line))
-    if (*line != "mcping")
-      return true;
-  return false;
-}
+bool next_line(demo_server_harness &server, std::string *line) { return server.wait_line_not_ping(line); }
 
 // Bold green and bold magenta in the default palette.
 const int GREEN_R = 85, GREEN_G = 255, GREEN_B = 85;

@@ -219,22 +219,39 @@ bool demo_server_harness::wait_line(std::string *line, int timeout_ms)
   return true;
 }
 
-bool demo_server_harness::wait_line_containing(const std::string &text, std::string *line, int timeout_ms)
+bool demo_server_harness::wait_line_where(const std::function<bool(const std::string &)> &wanted, std::string *line,
+                                          int timeout_ms)
 {
   long long deadline = now_ms() + timeout_ms;
+  std::string skipped;
   for (;;) {
     long long left = deadline - now_ms();
     std::string got;
     if (left <= 0 || !wait_line(&got, (int)left)) {
-      fail("no line containing '" + text + "' arrived");
+      fail("the line waited for did not arrive within " + std::to_string(timeout_ms) + " ms; other lines: " +
+           (skipped.empty() ? "none" : skipped));
       return false;
     }
-    if (got.find(text) != std::string::npos) {
+    if (wanted(got)) {
       if (line)
         *line = got;
       return true;
     }
+    skipped += "'" + got + "' ";
   }
+}
+
+bool demo_server_harness::wait_line_not_ping(std::string *line, int timeout_ms)
+{
+  return wait_line_where([](const std::string &got) { return got != "mcping"; }, line, timeout_ms);
+}
+
+bool demo_server_harness::wait_line_containing(const std::string &text, std::string *line, int timeout_ms)
+{
+  if (wait_line_where([&](const std::string &got) { return got.find(text) != std::string::npos; }, line, timeout_ms))
+    return true;
+  fail("no line containing '" + text + "' arrived");
+  return false;
 }
 
 bool demo_server_harness::command(const std::string &line)

@@ -18,6 +18,7 @@
 #ifndef OMBRITH_TEST_DEMO_SERVER_HARNESS_H
 #define OMBRITH_TEST_DEMO_SERVER_HARNESS_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -76,6 +77,13 @@ public:
   }
   // The next line the client sent, bytes exactly as received (newline removed).
   bool wait_line(std::string *line, int timeout_ms = default_timeout_ms);
+  // Takes lines until one is wanted; that line goes to *line. The timeout is
+  // for the whole wait: the client's pings (every 15 s while logged in) do
+  // not keep it going.
+  bool wait_line_where(const std::function<bool(const std::string &)> &wanted, std::string *line = nullptr,
+                       int timeout_ms = default_timeout_ms);
+  // The next line other than the client's pings.
+  bool wait_line_not_ping(std::string *line, int timeout_ms = default_timeout_ms);
   // Takes lines until one contains `text`; that line goes to *line.
   bool wait_line_containing(const std::string &text, std::string *line = nullptr,
                             int timeout_ms = default_timeout_ms);
