@@ -555,9 +555,6 @@ void vesk_popup_manager::resize()
   place_arrow(forward_arrow, row.forward, row.forward_enabled, "forward");
   if (lists.panel.empty())
     return;
-  if (shown)
-    VESK_LOG(3, "vesk_popup_manager - row shows buttons %d to %d of %d.\n", row.first + 1,
-             std::min(row.first + row.per_page, (int)lists.panel.size()), (int)lists.panel.size());
   for (size_t i = 0; i < row.buttons.size(); ++i) {
     vesk_popup_button *b = lists.panel[i];
     const button_place &p = row.buttons[i];
@@ -570,6 +567,11 @@ void vesk_popup_manager::resize()
                p.w, p.h, screen.x, screen.y);
     }
   }
+  // Last, so that a reader of the log who sees it finds the places of this
+  // layout's buttons above it.
+  if (shown)
+    VESK_LOG(3, "vesk_popup_manager - row shows buttons %d to %d of %d.\n", row.first + 1,
+             std::min(row.first + row.per_page, (int)lists.panel.size()), (int)lists.panel.size());
 }
 
 void vesk_popup_manager::change_theme()

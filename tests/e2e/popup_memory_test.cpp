@@ -8,6 +8,7 @@
 // the popups were defined. The figures are printed for the record.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -68,6 +69,25 @@ std::string log_end(const e2e_client &client)
   return "\nthe client's log ends:\n" + log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
 }
 
+// Waits until the client's log has not grown for half a second: a record
+// that defines a popup lays the row out more than once, and a click while it
+// is still being laid out may find no button where the log put it.
+bool wait_log_quiet(const e2e_client &client)
+{
+  size_t size = client.log().size();
+  auto since = std::chrono::steady_clock::now();
+  return wait_until(
+      [&] {
+        const size_t now = client.log().size();
+        if (now != size) {
+          size = now;
+          since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(500);
+      },
+      30);
+}
+
 bool visible(const std::string &title)
 {
   return !run_capture("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").empty();
@@ -92,6 +112,7 @@ void open_and_close_every_popup(int width, int height)
     burst += ";swindow_create;" + popup_name(i) + "\nPopup " + std::to_string(i + 1) + "\n1000 1000\nlook\n;ewindow_create;";
   ASSERT_TRUE(server.send(burst));
   ASSERT_TRUE(client.wait_log("vesk_popup_manager::create_window() - '" + popup_name(POPUPS - 1) + "'", 60));
+  ASSERT_TRUE(wait_log_quiet(client)) << "the client never came to rest";
   const long client_defined = process_resident_kb(pid), x_defined = process_resident_kb(display.server_pid());
   std::printf("popup memory at %d x %d: 64 popups defined: client %ld kB -> %ld kB, X server %ld kB -> %ld kB\n", width,
               height, client_before, client_defined, x_before, x_defined);
@@ -113,6 +134,7 @@ void open_and_close_every_popup(int width, int height)
         },
         20));
     ASSERT_EQ(total, POPUPS);
+    ASSERT_TRUE(wait_log_quiet(client)) << "the client never came to rest";
     for (int k = first; k <= last; ++k) {
       // The k-th button is the popup made (64 - k)-th.
       const int i = POPUPS - k;
