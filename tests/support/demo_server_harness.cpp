@@ -250,7 +250,7 @@ bool demo_server_harness::wait_line_containing(const std::string &text, std::str
 {
   if (wait_line_where([&](const std::string &got) { return got.find(text) != std::string::npos; }, line, timeout_ms))
     return true;
-  fail("no line containing '" + text + "' arrived");
+  fail("no line containing '" + text + "' arrived: " + problem_);
   return false;
 }
 
